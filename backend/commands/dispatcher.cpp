@@ -1,0 +1,59 @@
+#include "commands/dispatcher.hpp"
+
+#include <exception>
+
+namespace brivo::commands {
+
+namespace {
+
+Answer encode(bool ok, const Json& value) {
+    try {
+        return Answer{ok, value.dump()};
+    } catch (const std::exception& error) {
+        // A value that cannot be written as JSON (text that is not UTF-8) becomes a
+        // failure carrying the converter's complaint, so the caller still gets an answer.
+        return Answer{false, Json(error.what()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+    }
+}
+
+}  // namespace
+
+std::string Answer::envelope() const { return (ok ? "{\"ok\":" : "{\"err\":") + json + "}"; }
+
+Answer run_command(const Command& command, HostContext& context, const Payload& payload) {
+    try {
+        CommandResult result = command.run(context, payload);
+        return result ? encode(true, result.value()) : encode(false, result.error());
+    } catch (const std::exception& error) {
+        return encode(false, Json(std::string("command ") + std::string(command.name) + " failed: " + error.what()));
+    } catch (...) {
+        return encode(false, Json(std::string("command ") + std::string(command.name) + " failed"));
+    }
+}
+
+Dispatcher::Dispatcher(std::vector<Command> table, HostContext& context, WorkerPool& workers, PostToUi post_to_ui)
+    : table_(std::move(table)), context_(context), workers_(workers), post_to_ui_(std::move(post_to_ui)) {}
+
+void Dispatcher::dispatch(std::string_view name, Payload payload, Reply reply) {
+    const Command* command = nullptr;
+    for (const auto& entry : table_) {
+        if (entry.name == name) {
+            command = &entry;
+            break;
+        }
+    }
+    if (!command) {
+        reply(encode(false, Json("Command " + std::string(name) + " not found")));
+        return;
+    }
+    if (command->kind == Kind::sync) {
+        reply(run_command(*command, context_, payload));
+        return;
+    }
+    workers_.submit([this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+        Answer answer = run_command(*command, context_, payload);
+        post_to_ui_([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+    });
+}
+
+}  // namespace brivo::commands

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command.hpp"
+#include "commands/worker_pool.hpp"
+
+namespace brivo::commands {
+
+// One answer, already encoded as compact JSON text.
+struct Answer {
+    bool ok = false;
+    std::string json;
+
+    // {"ok":VALUE} or {"err":VALUE}
+    std::string envelope() const;
+};
+
+using Reply = std::function<void(Answer)>;
+// The one road back to the UI thread; hosts without one run the function directly.
+using PostToUi = std::function<void(std::function<void()>)>;
+
+class Dispatcher {
+public:
+    Dispatcher(std::vector<Command> table, HostContext& context, WorkerPool& workers, PostToUi post_to_ui);
+
+    // Answers every call exactly once. A synchronous command is answered before this
+    // returns; an asynchronous one later, through `post_to_ui`, in any order.
+    void dispatch(std::string_view name, Payload payload, Reply reply);
+
+    const std::vector<Command>& table() const { return table_; }
+
+private:
+    std::vector<Command> table_;
+    HostContext& context_;
+    WorkerPool& workers_;
+    PostToUi post_to_ui_;
+};
+
+// Runs one command to its answer on the calling thread; never throws.
+Answer run_command(const Command& command, HostContext& context, const Payload& payload);
+
+}  // namespace brivo::commands

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The shell interface: one line per call, exit 0 for any answer, exit 2 for usage errors.
+set -u
+bin=$1
+failures=0
+
+expect() {  # expect EXPECTED-LINE ARGS...
+  local expected=$1; shift
+  local actual status
+  actual=$("$bin" invoke "$@" 2>/dev/null); status=$?
+  if [ "$status" -ne 0 ] || [ "$actual" != "$expected" ]; then
+    echo "FAIL: invoke $*"; echo "  expected: $expected"; echo "  actual ($status): $actual"
+    failures=$((failures + 1))
+  fi
+}
+
+expect_usage() {
+  local stderr status
+  stderr=$("$bin" "$@" 2>&1 >/dev/null); status=$?
+  if [ "$status" -ne 2 ] || [ -z "$stderr" ]; then
+    echo "FAIL: $* should be a usage error (status $status)"; failures=$((failures + 1))
+  fi
+}
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/videos" "$root/images"
+touch "$root/videos/b.mp4" "$root/videos/A.mp4" "$root/images/p.png"
+
+missing='invalid args `path` for command `validate_play_root`: command validate_play_root missing required key path'
+expect "{\"err\":\"$missing\"}" validate_play_root '{}'
+expect "{\"err\":\"$missing\"}" validate_play_root 'null'
+expect "{\"err\":\"$missing\"}" validate_play_root '"text"'
+expect '{"err":"invalid args `path` for command `scan_play_root`: invalid type: null, expected a string"}' \
+  scan_play_root '{"path":null}'
+expect '{"err":"invalid args `path` for command `scan_play_root`: command scan_play_root expected a value for key path but the IPC call used a bytes payload"}' \
+  scan_play_root '{"path":"/"}' --bytes
+expect '{"err":"Command Scan_play_root not found"}' Scan_play_root '{}'
+expect '{"ok":null}' generate_video_thumbnail_macos '{"filePath":"/v.mp4"}'
+expect '{"ok":{"valid":true,"error":null,"video_count":2,"image_count":1}}' validate_play_root "{\"path\":\"$root/\"}"
+expect "{\"ok\":{\"videos\":[{\"name\":\"A.mp4\",\"relative_path\":\"videos/A.mp4\"},{\"name\":\"b.mp4\",\"relative_path\":\"videos/b.mp4\"}],\"images\":[{\"name\":\"p.png\",\"relative_path\":\"images/p.png\"}]}}" \
+  scan_play_root "{\"path\":\"$root\"}"
+
+expect_usage invoke
+expect_usage invoke validate_play_root
+expect_usage invoke validate_play_root '{not json'
+expect_usage invoke validate_play_root '{}' --pick
+expect_usage invoke validate_play_root '{}' --nonsense
+expect_usage frobnicate
+
+[ "$failures" -eq 0 ] && echo "all invoke answers as expected"
+exit $((failures > 0))

@@ -1,0 +1,21 @@
+#include <iostream>
+#include <string>
+
+#include "host/web/invoke.hpp"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: brivo-rezevi-web invoke COMMAND 'ARGS-JSON' [--bytes] [--pick PATH | --pick-cancel]...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string mode = argv[1];
+    if (mode == "invoke") return brivo::host::web::run_invoke(argc - 2, argv + 2);
+    std::cerr << "brivo-rezevi-web: unknown mode " << mode << "\n";
+    return usage();
+}

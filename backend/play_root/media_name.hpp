@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brivo::play_root {
+
+// `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+// The full Unicode lower-case mapping (root locale, context rules such as the final
+// sigma included) of a valid UTF-8 text.
+std::string lower_case_key(std::string_view utf8);
+
+}  // namespace brivo::play_root

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.hpp"
+
+namespace brivo::play_root {
+
+inline constexpr std::string_view kInvalidPlayRootMessage =
+    "This folder doesn't look like a valid play-root \xE2\x80\x94 expected at least one file in videos/ and one in "
+    "images/";
+
+struct PlayRootValidation {
+    bool valid = false;
+    std::optional<std::string> error;
+    std::uint64_t video_count = 0;
+    std::uint64_t image_count = 0;
+};
+
+struct MediaEntry {
+    std::string name;
+    std::string relative_path;  // "videos/<name>" or "images/<name>", always a forward slash
+};
+
+struct PlayRootScan {
+    std::vector<MediaEntry> videos;
+    std::vector<MediaEntry> images;
+};
+
+// Neither ever fails: trouble on the disk shows up as zero counts and empty lists.
+PlayRootValidation validate_play_root(std::string_view path);
+PlayRootScan scan_play_root(std::string_view path);
+
+// Media files directly in `folder`; 0 when it cannot be listed.
+std::uint64_t count_media_files(const std::string& folder);
+// The media files directly in `folder`, sorted by their lower-cased names.
+std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_view prefix);
+
+Json to_json(const PlayRootValidation& validation);
+Json to_json(const PlayRootScan& scan);
+
+}  // namespace brivo::play_root
