@@ -1,0 +1,180 @@
+#include "host/gtk/main_window.hpp"
+
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "host/gtk/native_dialogs.hpp"
+#include "host/gtk/schemes.hpp"
+#include "host/gtk/script_reply.hpp"
+#include "host/gtk/ui_thread.hpp"
+
+namespace brivo::host::gtk {
+
+namespace {
+
+// The name under which the page finds the channel: window.webkit.messageHandlers.brivo.
+constexpr const char* kMessageHandler = "brivo";
+constexpr const char* kScriptMessageSignal = "script-message-with-reply-received::brivo";
+// Delivered to the page for every close request while it is subscribed.
+constexpr const char* kNotifyCloseRequested = "window.dispatchEvent(new Event('brivo:close-requested'));";
+
+// The last share of a reply may be dropped on a worker; the reply itself is only ever
+// touched on the UI thread.
+commands::Reply reply_through(WebKitScriptMessageReply* reply, JSCValue* message) {
+    std::thread::id ui_thread = std::this_thread::get_id();
+    std::shared_ptr<ScriptReply> owner(new ScriptReply(reply, message), [ui_thread](ScriptReply* pending) {
+        if (std::this_thread::get_id() == ui_thread) {
+            delete pending;
+        } else {
+            post_to_ui([pending] { delete pending; });
+        }
+    });
+    return [owner](commands::Answer answer) { owner->send(answer.envelope()); };
+}
+
+GObjectPtr<GdkPixbuf> icon_pixbuf(const standin::WindowConfig& config) {
+    if (config.icon_rgba.size() != static_cast<size_t>(config.icon_size) * config.icon_size * 4) return {};
+    GBytes* bytes = g_bytes_new_static(config.icon_rgba.data(), config.icon_rgba.size());
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                                        config.icon_size, config.icon_size,
+                                                                        config.icon_size * 4));
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+bool has_scheme(std::string_view uri, std::string_view scheme) {
+    return uri.size() > scheme.size() && uri[scheme.size()] == ':' &&
+           g_ascii_strncasecmp(uri.data(), scheme.data(), scheme.size()) == 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WebKitWebContext* context, const WindowOptions& options, commands::Dispatcher& dispatcher,
+                       std::function<void()> on_destroyed)
+    : dispatcher_(dispatcher), on_destroyed_(std::move(on_destroyed)) {
+    content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kMessageHandler, nullptr);
+    script_message_ =
+        SignalConnection(content_.get(), kScriptMessageSignal, G_CALLBACK(on_script_message), this);
+
+    // GTK keeps toplevels alive itself; our reference keeps the pointer valid until we
+    // drop it, even after the window has been destroyed.
+    window_ = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+    gtk_window_set_role(window_.get(), options.config.label.c_str());
+    gtk_window_set_title(window_.get(), options.config.title.c_str());
+    gtk_window_set_default_size(window_.get(), options.config.width, options.config.height);
+    if (auto icon = icon_pixbuf(options.config)) gtk_window_set_icon(window_.get(), icon.get());
+
+    view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
+                     "is-controlled-by-automation", options.controlled_by_automation, nullptr)));
+    decide_policy_ = SignalConnection(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+    if (options.controlled_by_automation) {
+        // WebDriver's "close window" arrives as the view's close signal.
+        view_close_ = SignalConnection(view_.get(), "close", G_CALLBACK(on_view_close), this);
+    }
+    gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_.get()));
+
+    delete_event_ = SignalConnection(window_.get(), "delete-event", G_CALLBACK(on_delete_event), this);
+    destroy_ = SignalConnection(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
+    gtk_widget_show_all(GTK_WIDGET(window_.get()));
+}
+
+MainWindow::~MainWindow() {
+    // Handlers go first: nothing may call back into a half-destroyed window.
+    script_message_.disconnect();
+    decide_policy_.disconnect();
+    view_close_.disconnect();
+    delete_event_.disconnect();
+    destroy_.disconnect();
+    if (!destroying_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+}
+
+void MainWindow::load(const char* uri) { webkit_web_view_load_uri(view_.get(), uri); }
+
+void MainWindow::set_title(const std::string& title) {
+    if (!destroying_) gtk_window_set_title(window_.get(), title.c_str());
+}
+
+void MainWindow::request_close() {
+    if (!hold_for_close_request()) destroy();
+}
+
+void MainWindow::set_close_subscribed(bool subscribed) { close_subscribed_ = subscribed; }
+
+void MainWindow::destroy() {
+    if (destroying_) return;
+    // Deferred: the request may have come from inside one of the view's own signals.
+    post_to_ui([this] {
+        if (!destroying_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+    });
+}
+
+void MainWindow::message_box(const standin::MessageBox& box, commands::Reply reply) {
+    show_message_box(destroying_ ? nullptr : window_.get(), box, std::move(reply));
+}
+
+bool MainWindow::hold_for_close_request() {
+    if (destroying_ || !close_subscribed_) return false;
+    webkit_web_view_evaluate_javascript(view_.get(), kNotifyCloseRequested, -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+    return true;
+}
+
+gboolean MainWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+    return static_cast<MainWindow*>(self)->hold_for_close_request() ? TRUE : FALSE;
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (self->destroying_) return;
+    self->destroying_ = true;
+    if (self->on_destroyed_) self->on_destroyed_();
+}
+
+gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                       gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    commands::Reply answer = reply_through(reply, message);
+    if (!jsc_value_is_string(message)) {
+        answer(commands::Answer{false, R"("the request must be JSON text")"});
+        return TRUE;
+    }
+    GCharPtr text(jsc_value_to_string(message));
+    standin::route_request(text.get(), self->dispatcher_, *self, std::move(answer));
+    return TRUE;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;  // responses: WebKit's own handling
+    }
+    auto* self = static_cast<MainWindow*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string_view target = uri ? uri : "";
+    // The page may only ever show the UI itself; web and mail addresses go to the
+    // system's handler, everything else nowhere.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && has_scheme(target, kUiScheme)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (has_scheme(target, "http") || has_scheme(target, "https") || has_scheme(target, "mailto")) {
+        self->open_link(uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void MainWindow::on_view_close(WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->destroy(); }
+
+void MainWindow::open_link(const char* uri) {
+    GError* error = nullptr;
+    // Nothing in the product depends on the link opener, so a failure only loses the link.
+    if (!gtk_show_uri_on_window(window_.get(), uri, GDK_CURRENT_TIME, &error)) g_clear_error(&error);
+}
+
+}  // namespace brivo::host::gtk
