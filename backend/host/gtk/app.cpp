@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "commands/command_table.hpp"
-#include "commands/dispatcher.hpp"
-#include "commands/worker_pool.hpp"
 #include "common/app_config.hpp"
+#include "host/core/app_config.hpp"
+#include "host/core/embedded_ui.hpp"
+#include "host/core/host_core.hpp"
 #include "host/gtk/glib_ptr.hpp"
 #include "host/gtk/main_window.hpp"
 #include "host/gtk/native_dialogs.hpp"
@@ -55,6 +55,36 @@ struct StartWatch {
     }
 };
 
+// The native side the host core asks for: our window and dialogs, our road to the UI thread.
+class DesktopPlatform : public HostPlatform {
+public:
+    void attach(MainWindow* window) { window_ = window; }
+    NativeDialogs& native_dialogs() { return dialogs_; }
+
+    void post_to_ui(std::function<void()> task) override { gtk::post_to_ui(std::move(task)); }
+    commands::DialogService& dialogs() override { return dialogs_; }
+    void set_title(std::string_view title) override {
+        if (window_) window_->set_title(title);
+    }
+    void notify_close_requested() override {
+        if (window_) window_->notify_close_requested();
+    }
+    void destroy_window() override {
+        if (window_) window_->destroy();
+    }
+    void show_message_box(const MessageBox& box, std::function<void(std::string)> answer) override {
+        if (window_) {
+            window_->show_message_box(box, std::move(answer));
+        } else {
+            gtk::show_message_box(nullptr, box, std::move(answer));
+        }
+    }
+
+private:
+    NativeDialogs dialogs_;
+    MainWindow* window_ = nullptr;
+};
+
 struct Automation {
     MainWindow* window = nullptr;
     SignalConnection create_web_view;
@@ -83,21 +113,20 @@ int run_app(const AppOptions& options) {
         return fatal(g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY") ? "the display cannot be opened"
                                                                          : "there is no display (DISPLAY is not set)");
     }
-    if (!standin::find_ui_file("index.html")) return fatal("the embedded user interface has no index.html");
+    if (!find_ui_file(kEntryDocument)) return fatal("the embedded user interface has no entry document");
 
-    NativeDialogs dialogs;
-    commands::HostContext host_context;
-    host_context.settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
-    host_context.dialogs = &dialogs;
-    standin::MediaService media;
-    commands::WorkerPool workers;
-    commands::Dispatcher dispatcher(commands::command_table(), host_context, workers, post_to_ui);
+    // Start-up in the documented order: the dialog service and the link opener (the
+    // window's navigation policy) belong to the platform; the core installs the
+    // dispatcher; the window is built last and loads the UI.
+    std::string settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
+    DesktopPlatform desktop;
+    HostCore core(desktop, std::move(settings_dir));
 
     // The page keeps nothing between runs: no cookies, no storage, no disk cache. It is
     // served from memory, so the smallest cache model fits.
     auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_schemes(context.get(), media, workers);
+    register_schemes(context.get(), core);
 
     Automation automation;
     SignalConnection automation_started;
@@ -109,8 +138,8 @@ int run_app(const AppOptions& options) {
 
     StartWatch start;
     {
-        MainWindow window(context.get(), WindowOptions{standin::window_config(), options.allow_automation}, dispatcher,
-                          [] { gtk_main_quit(); });
+        MainWindow window(context.get(), core, WindowOptions{options.allow_automation}, [] { gtk_main_quit(); });
+        desktop.attach(&window);
         automation.window = &window;
         start.window = &window;
         SignalConnection load_changed(window.view(), "load-changed", G_CALLBACK(StartWatch::on_load_changed), &start);
@@ -118,9 +147,11 @@ int run_app(const AppOptions& options) {
         SignalConnection terminated(window.view(), "web-process-terminated",
                                     G_CALLBACK(StartWatch::on_web_process_terminated), &start);
         if (options.before_load) options.before_load(window);
-        window.load(kEntryUri);
+        window.load(entry_uri());
         gtk_main();
-        dialogs.cancel_all();
+        // Before the core's workers are joined: no picker may wait for a window that is gone.
+        desktop.native_dialogs().cancel_all();
+        desktop.attach(nullptr);
         automation.create_web_view.disconnect();
     }
     automation_started.disconnect();

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <thread>
 
+#include "host/core/app_config.hpp"
 #include "host/gtk/native_dialogs.hpp"
-#include "host/gtk/schemes.hpp"
 #include "host/gtk/script_reply.hpp"
 #include "host/gtk/ui_thread.hpp"
 
@@ -13,15 +13,9 @@ namespace brivo::host::gtk {
 
 namespace {
 
-// The name under which the page finds the channel: window.webkit.messageHandlers.brivo.
-constexpr const char* kMessageHandler = "brivo";
-constexpr const char* kScriptMessageSignal = "script-message-with-reply-received::brivo";
-// Delivered to the page for every close request while it is subscribed.
-constexpr const char* kNotifyCloseRequested = "window.dispatchEvent(new Event('brivo:close-requested'));";
-
 // The last share of a reply may be dropped on a worker; the reply itself is only ever
 // touched on the UI thread.
-commands::Reply reply_through(WebKitScriptMessageReply* reply, JSCValue* message) {
+HostCore::Reply reply_through(WebKitScriptMessageReply* reply, JSCValue* message) {
     std::thread::id ui_thread = std::this_thread::get_id();
     std::shared_ptr<ScriptReply> owner(new ScriptReply(reply, message), [ui_thread](ScriptReply* pending) {
         if (std::this_thread::get_id() == ui_thread) {
@@ -30,15 +24,15 @@ commands::Reply reply_through(WebKitScriptMessageReply* reply, JSCValue* message
             post_to_ui([pending] { delete pending; });
         }
     });
-    return [owner](commands::Answer answer) { owner->send(answer.envelope()); };
+    return [owner](std::string envelope) { owner->send(envelope); };
 }
 
-GObjectPtr<GdkPixbuf> icon_pixbuf(const standin::WindowConfig& config) {
-    if (config.icon_rgba.size() != static_cast<size_t>(config.icon_size) * config.icon_size * 4) return {};
-    GBytes* bytes = g_bytes_new_static(config.icon_rgba.data(), config.icon_rgba.size());
-    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                                        config.icon_size, config.icon_size,
-                                                                        config.icon_size * 4));
+GObjectPtr<GdkPixbuf> icon_pixbuf(const AppIcon& icon) {
+    if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) return {};
+    // The pixels are static data, so the pixbuf can point at them.
+    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
     g_bytes_unref(bytes);
     return pixbuf;
 }
@@ -50,21 +44,22 @@ bool has_scheme(std::string_view uri, std::string_view scheme) {
 
 }  // namespace
 
-MainWindow::MainWindow(WebKitWebContext* context, const WindowOptions& options, commands::Dispatcher& dispatcher,
+MainWindow::MainWindow(WebKitWebContext* context, HostCore& core, const WindowOptions& options,
                        std::function<void()> on_destroyed)
-    : dispatcher_(dispatcher), on_destroyed_(std::move(on_destroyed)) {
+    : core_(core), on_destroyed_(std::move(on_destroyed)) {
+    const std::string handler(kMessageHandlerName);
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kMessageHandler, nullptr);
-    script_message_ =
-        SignalConnection(content_.get(), kScriptMessageSignal, G_CALLBACK(on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), handler.c_str(), nullptr);
+    script_message_ = SignalConnection(content_.get(), ("script-message-with-reply-received::" + handler).c_str(),
+                                       G_CALLBACK(on_script_message), this);
 
     // GTK keeps toplevels alive itself; our reference keeps the pointer valid until we
     // drop it, even after the window has been destroyed.
     window_ = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
-    gtk_window_set_role(window_.get(), options.config.label.c_str());
-    gtk_window_set_title(window_.get(), options.config.title.c_str());
-    gtk_window_set_default_size(window_.get(), options.config.width, options.config.height);
-    if (auto icon = icon_pixbuf(options.config)) gtk_window_set_icon(window_.get(), icon.get());
+    gtk_window_set_role(window_.get(), std::string(kMainWindow.label).c_str());
+    gtk_window_set_title(window_.get(), std::string(kMainWindow.title).c_str());
+    gtk_window_set_default_size(window_.get(), kMainWindow.width, kMainWindow.height);
+    if (auto icon = icon_pixbuf(app_icon())) gtk_window_set_icon(window_.get(), icon.get());
 
     view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
@@ -88,61 +83,56 @@ MainWindow::~MainWindow() {
     view_close_.disconnect();
     delete_event_.disconnect();
     destroy_.disconnect();
-    if (!destroying_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+    if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 
-void MainWindow::load(const char* uri) { webkit_web_view_load_uri(view_.get(), uri); }
+void MainWindow::load(const std::string& uri) { webkit_web_view_load_uri(view_.get(), uri.c_str()); }
 
-void MainWindow::set_title(const std::string& title) {
-    if (!destroying_) gtk_window_set_title(window_.get(), title.c_str());
+void MainWindow::set_title(std::string_view title) {
+    if (!destroyed_) gtk_window_set_title(window_.get(), std::string(title).c_str());
 }
 
-void MainWindow::request_close() {
-    if (!hold_for_close_request()) destroy();
+void MainWindow::notify_close_requested() {
+    if (destroyed_) return;
+    webkit_web_view_evaluate_javascript(view_.get(), kCloseRequestedScript.data(),
+                                        static_cast<gssize>(kCloseRequestedScript.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
-
-void MainWindow::set_close_subscribed(bool subscribed) { close_subscribed_ = subscribed; }
 
 void MainWindow::destroy() {
-    if (destroying_) return;
+    if (destroyed_) return;
     // Deferred: the request may have come from inside one of the view's own signals.
     post_to_ui([this] {
-        if (!destroying_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+        if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
     });
 }
 
-void MainWindow::message_box(const standin::MessageBox& box, commands::Reply reply) {
-    show_message_box(destroying_ ? nullptr : window_.get(), box, std::move(reply));
+void MainWindow::show_message_box(const MessageBox& box, std::function<void(std::string)> answer) {
+    gtk::show_message_box(destroyed_ ? nullptr : window_.get(), box, std::move(answer));
 }
 
-bool MainWindow::hold_for_close_request() {
-    if (destroying_ || !close_subscribed_) return false;
-    webkit_web_view_evaluate_javascript(view_.get(), kNotifyCloseRequested, -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
-    return true;
-}
-
-gboolean MainWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-    return static_cast<MainWindow*>(self)->hold_for_close_request() ? TRUE : FALSE;
+gboolean MainWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    // The core decides: without a subscription GTK goes on to destroy the window.
+    return static_cast<MainWindow*>(data)->core_.close_requested() ? FALSE : TRUE;
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    if (self->destroying_) return;
-    self->destroying_ = true;
+    if (self->destroyed_) return;
+    self->destroyed_ = true;
     if (self->on_destroyed_) self->on_destroyed_();
 }
 
 gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                        gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    commands::Reply answer = reply_through(reply, message);
+    HostCore::Reply answer = reply_through(reply, message);
     if (!jsc_value_is_string(message)) {
-        answer(commands::Answer{false, R"("the request must be JSON text")"});
+        answer(R"({"err":"A host request must be JSON text"})");
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(message));
-    standin::route_request(text.get(), self->dispatcher_, *self, std::move(answer));
+    self->core_.handle_message(text.get(), std::move(answer));
     return TRUE;
 }
 
@@ -158,7 +148,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     std::string_view target = uri ? uri : "";
     // The page may only ever show the UI itself; web and mail addresses go to the
     // system's handler, everything else nowhere.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && has_scheme(target, kUiScheme)) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target.starts_with(std::string(kUiOrigin) + "/")) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }

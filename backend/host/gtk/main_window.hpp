@@ -4,39 +4,39 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
-#include "commands/dispatcher.hpp"
-#include "host/gtk/core_standin.hpp"
+#include "host/core/host_core.hpp"
 #include "host/gtk/glib_ptr.hpp"
 
 namespace brivo::host::gtk {
 
 struct WindowOptions {
-    standin::WindowConfig config;
     // The automation build lets WebDriver drive this view.
     bool controlled_by_automation = false;
 };
 
-// The one window: a GtkWindow holding the web view that runs the page, the page's
-// channel to the dispatcher, and the host operations the page may ask for. UI thread only.
-class MainWindow : public standin::HostOperations {
+// The one window: a GtkWindow holding the web view that runs the page, and the page's
+// channel to the host core. UI thread only.
+class MainWindow {
 public:
     // `on_destroyed` runs once, when the window is gone.
-    MainWindow(WebKitWebContext* context, const WindowOptions& options, commands::Dispatcher& dispatcher,
+    MainWindow(WebKitWebContext* context, HostCore& core, const WindowOptions& options,
                std::function<void()> on_destroyed);
-    ~MainWindow() override;
+    ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     GtkWindow* window() const { return window_.get(); }
     WebKitWebView* view() const { return view_.get(); }
-    void load(const char* uri);
+    void load(const std::string& uri);
 
-    void set_title(const std::string& title) override;
-    void request_close() override;
-    void set_close_subscribed(bool subscribed) override;
-    void destroy() override;
-    void message_box(const standin::MessageBox& box, commands::Reply reply) override;
+    void set_title(std::string_view title);
+    void notify_close_requested();
+    // The window goes (without a close request) as soon as the current signal is over.
+    void destroy();
+    void show_message_box(const MessageBox& box, std::function<void(std::string)> answer);
 
 private:
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
@@ -46,16 +46,11 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);
-
-    // A close request from any source: the close button, the window manager, the page.
-    // Returns whether the window stays open.
-    bool hold_for_close_request();
     void open_link(const char* uri);
 
-    commands::Dispatcher& dispatcher_;
+    HostCore& core_;
     std::function<void()> on_destroyed_;
-    bool close_subscribed_ = false;
-    bool destroying_ = false;
+    bool destroyed_ = false;
 
     GObjectPtr<WebKitUserContentManager> content_;
     GObjectPtr<GtkWindow> window_;

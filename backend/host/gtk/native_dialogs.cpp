@@ -111,74 +111,81 @@ void NativeDialogs::cancel_all() {
 namespace {
 
 struct MessageBoxState {
-    commands::Reply reply;
-    std::map<gint, std::string> answers;
-    std::string dismissed;
-    bool replied = false;
+    MessageBox box;
+    std::function<void(std::string)> answer;
+    bool answered = false;
 
-    void send(const std::string& answer) {
-        if (replied) return;
-        replied = true;
-        reply(commands::Answer{true, Json(answer).dump()});
+    void send(MessageBox::Pressed pressed) {
+        if (answered) return;
+        answered = true;
+        answer(message_box_answer(box, pressed));
     }
     // A box that goes without a response (its window destroyed) still answers.
-    ~MessageBoxState() { send(dismissed); }
+    ~MessageBoxState() { send(MessageBox::Pressed::dismissed); }
 };
 
-GtkMessageType message_type(const std::string& kind) {
-    if (kind == "warning") return GTK_MESSAGE_WARNING;
-    if (kind == "error") return GTK_MESSAGE_ERROR;
+GtkMessageType message_type(MessageBox::Kind kind) {
+    switch (kind) {
+        case MessageBox::Kind::warning:
+            return GTK_MESSAGE_WARNING;
+        case MessageBox::Kind::error:
+            return GTK_MESSAGE_ERROR;
+        case MessageBox::Kind::info:
+            break;
+    }
     return GTK_MESSAGE_INFO;
 }
 
+MessageBox::Pressed pressed_for(gint response) {
+    switch (response) {
+        case GTK_RESPONSE_YES:
+            return MessageBox::Pressed::yes;
+        case GTK_RESPONSE_NO:
+            return MessageBox::Pressed::no;
+        case GTK_RESPONSE_CANCEL:
+            return MessageBox::Pressed::cancel;
+        default:
+            return MessageBox::Pressed::dismissed;  // Escape, the window's close button
+    }
+}
+
 void on_message_box_response(GtkDialog* dialog, gint response, gpointer data) {
-    auto* state = static_cast<MessageBoxState*>(data);
-    auto found = state->answers.find(response);
-    state->send(found != state->answers.end() ? found->second : state->dismissed);
+    static_cast<MessageBoxState*>(data)->send(pressed_for(response));
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 }  // namespace
 
-void show_message_box(GtkWindow* owner, const standin::MessageBox& box, commands::Reply reply) {
+void show_message_box(GtkWindow* owner, const MessageBox& box, std::function<void(std::string)> answer) {
     GtkWidget* dialog = gtk_message_dialog_new(owner, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                message_type(box.kind), GTK_BUTTONS_NONE, "%s", box.text.c_str());
     if (box.title) gtk_window_set_title(GTK_WINDOW(dialog), box.title->c_str());
 
-    auto* state = new MessageBoxState{std::move(reply), {}, {}, false};
-    struct Button {
-        std::string label;
-        gint response;
-        std::string answer;
-    };
-    std::vector<Button> buttons;
-    using Buttons = standin::MessageBox::Buttons;
+    // Buttons in the roles yes, no, cancel; OK plays the yes role.
+    std::vector<std::pair<std::string, gint>> buttons;
     switch (box.buttons) {
-        case Buttons::ok:
-            buttons = {{"OK", GTK_RESPONSE_OK, "Ok"}};
-            state->dismissed = "Ok";
+        case MessageBox::Buttons::ok:
+            buttons = {{"OK", GTK_RESPONSE_YES}};
             break;
-        case Buttons::ok_cancel:
-            buttons = {{"OK", GTK_RESPONSE_OK, "Ok"}, {"Cancel", GTK_RESPONSE_CANCEL, "Cancel"}};
-            state->dismissed = "Cancel";
+        case MessageBox::Buttons::ok_cancel:
+            buttons = {{"OK", GTK_RESPONSE_YES}, {"Cancel", GTK_RESPONSE_CANCEL}};
             break;
-        case Buttons::custom:
-            buttons = {{box.yes, GTK_RESPONSE_YES, box.yes},
-                       {box.no, GTK_RESPONSE_NO, box.no},
-                       {box.cancel, GTK_RESPONSE_CANCEL, box.cancel}};
-            state->dismissed = box.cancel;
+        case MessageBox::Buttons::custom:
+            buttons = {{box.labels[0], GTK_RESPONSE_YES}, {box.labels[1], GTK_RESPONSE_NO},
+                       {box.labels[2], GTK_RESPONSE_CANCEL}};
             break;
     }
-    for (const auto& button : buttons) {
+    for (const auto& [label, response] : buttons) {
         // A plain label: the page's text is shown as written, "_" is no mnemonic.
-        GtkWidget* widget = gtk_button_new_with_label(button.label.c_str());
-        gtk_widget_show(widget);
-        gtk_dialog_add_action_widget(GTK_DIALOG(dialog), widget, button.response);
-        state->answers[button.response] = button.answer;
+        GtkWidget* button = gtk_button_new_with_label(label.c_str());
+        gtk_widget_show(button);
+        gtk_dialog_add_action_widget(GTK_DIALOG(dialog), button, response);
     }
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.front().response);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+
     // The state goes with the dialog: the handler is disconnected when the dialog is
-    // finalised, which frees the state and answers, should no button have been pressed.
+    // finalised, which frees the state (answering, should no button have been pressed).
+    auto* state = new MessageBoxState{box, std::move(answer), false};
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_box_response), state,
                           [](gpointer data, GClosure*) { delete static_cast<MessageBoxState*>(data); },
                           GConnectFlags(0));

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,8 +12,7 @@
 #include <vector>
 
 #include "commands/host_context.hpp"
-#include "commands/dispatcher.hpp"
-#include "host/gtk/core_standin.hpp"
+#include "host/core/message_box.hpp"
 
 namespace brivo::host::gtk {
 
@@ -54,8 +54,8 @@ private:
     std::map<GtkNativeDialog*, std::shared_ptr<Pick>> showing_;
 };
 
-// A modal message box on the UI thread, answered through `reply` once a button is
-// pressed (or the box is dismissed) without running a loop of its own.
-void show_message_box(GtkWindow* owner, const standin::MessageBox& box, commands::Reply reply);
+// A modal message box on the UI thread, answered once a button is pressed (or the box is
+// dismissed, or destroyed with its owner) without running a loop of its own.
+void show_message_box(GtkWindow* owner, const MessageBox& box, std::function<void(std::string)> answer);
 
 }  // namespace brivo::host::gtk

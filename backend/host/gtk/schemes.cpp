@@ -2,24 +2,20 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/core/app_config.hpp"
+#include "host/core/embedded_ui.hpp"
 #include "host/gtk/glib_ptr.hpp"
-#include "host/gtk/ui_thread.hpp"
+#include "host/gtk/media_stream.hpp"
 
 namespace brivo::host::gtk {
 
 namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
-
-struct Services {
-    const standin::MediaService& media;
-    commands::WorkerPool& workers;
-};
 
 // The body is handed to WebKit without a copy: GBytes owns the string from here on.
 GObjectPtr<GInputStream> stream_over(std::string body) {
@@ -31,12 +27,9 @@ GObjectPtr<GInputStream> stream_over(std::string body) {
     return stream;
 }
 
-void finish(WebKitURISchemeRequest* request, int status, std::string body, const Headers& headers) {
-    gint64 length = static_cast<gint64>(body.size());
-    auto stream = stream_over(std::move(body));
-    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
+void finish(WebKitURISchemeRequest* request, int status, GInputStream* body, gint64 length, const Headers& headers) {
+    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(body, length));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
-
     SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : headers) {
         soup_message_headers_replace(soup_headers, name.c_str(), value.c_str());
@@ -49,58 +42,70 @@ void finish(WebKitURISchemeRequest* request, int status, std::string body, const
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+void finish_text(WebKitURISchemeRequest* request, int status, std::string body, Headers headers) {
+    gint64 length = static_cast<gint64>(body.size());
+    finish(request, status, stream_over(std::move(body)).get(), length, headers);
+}
+
 void serve_ui_file(WebKitURISchemeRequest* request, gpointer) {
-    std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (path.starts_with('/')) path.remove_prefix(1);
-    auto file = standin::find_ui_file(path);
-    if (!file) {
-        finish(request, 404, {}, {{"Content-Type", "text/plain; charset=utf-8"}});
+    const UiFile* file = find_ui_file(webkit_uri_scheme_request_get_path(request));
+    std::optional<std::string> body = file ? decompress(*file) : std::nullopt;
+    if (!body) {
+        finish_text(request, 404, "Not found", {{"Content-Type", "text/plain; charset=utf-8"}});
         return;
     }
-    finish(request, 200, std::move(file->body), {{"Content-Type", file->content_type}});
+    finish_text(request, 200, std::move(*body), {{"Content-Type", std::string(file->content_type)}});
 }
 
 // The path stays percent-encoded until the media service decodes it, so an encoded
 // separator or dot segment cannot be resolved by URL parsing before the grant check.
-std::string encoded_media_path(const char* uri) {
-    std::string_view rest(uri);
-    if (!rest.starts_with(kMediaPrefix)) return {};
-    rest.remove_prefix(std::string_view(kMediaPrefix).size());
-    return std::string(rest.substr(0, rest.find_first_of("?#")));
+std::string_view encoded_media_path(std::string_view uri) {
+    const std::string prefix = std::string(kMediaOrigin) + "/";
+    if (!uri.starts_with(prefix)) return {};
+    uri.remove_prefix(prefix.size());
+    return uri.substr(0, uri.find_first_of("?#"));
 }
 
+// Opening and checking the file is quick and happens here, on the UI thread; the bytes are
+// read later, by the stream, off it.
 void serve_media(WebKitURISchemeRequest* request, gpointer data) {
-    auto* services = static_cast<Services*>(data);
-    std::optional<std::string> range;
+    const auto* core = static_cast<const HostCore*>(data);
+    std::optional<std::string_view> range;
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
         if (const char* value = soup_message_headers_get_one(headers, "Range")) range = value;
     }
-    auto pending = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
-        GObjectPtr<WebKitURISchemeRequest>::ref(request));
-    std::string path = encoded_media_path(webkit_uri_scheme_request_get_uri(request));
-    services->workers.submit([services, pending, path = std::move(path), range = std::move(range)]() mutable {
-        auto response = services->media.serve(path, range);
-        // The page's origin differs from the media origin; fetch() and canvas reads of
-        // media need this, plain <img> loads do not.
-        response.headers.emplace_back("Access-Control-Allow-Origin", kUiOrigin);
-        // The request is released on the UI thread only: the worker gives up its share.
-        post_to_ui([pending = std::move(pending), response = std::move(response)]() mutable {
-            finish(pending->get(), response.status, std::move(response.body), response.headers);
-        });
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    MediaResponse response = core->serve_media(MediaRequest{
+        .method = method ? method : "GET",
+        .encoded_path = encoded_media_path(webkit_uri_scheme_request_get_uri(request)),
+        .range = range,
     });
+    // The page's origin differs from the media origin; fetch() and canvas reads of
+    // media need this, plain <img> loads do not.
+    response.headers.emplace_back("Access-Control-Allow-Origin", std::string(kUiOrigin));
+    if (response.file) {
+        auto body = media_stream(response.file, response.offset, response.length);
+        finish(request, response.status, body.get(), static_cast<gint64>(response.length), response.headers);
+    } else {
+        finish_text(request, response.status, std::move(response.body), std::move(response.headers));
+    }
 }
 
 }  // namespace
 
-void register_schemes(WebKitWebContext* context, const standin::MediaService& media, commands::WorkerPool& workers) {
+std::string entry_uri() { return std::string(kUiOrigin) + "/" + std::string(kEntryDocument); }
+
+void register_schemes(WebKitWebContext* context, const HostCore& core) {
+    const std::string ui_scheme(kUiScheme);
+    const std::string media_scheme(kMediaScheme);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    for (const char* scheme : {kUiScheme, kMediaScheme}) {
-        webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    for (const std::string& scheme : {ui_scheme, media_scheme}) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
-    webkit_web_context_register_uri_scheme(context, kUiScheme, serve_ui_file, nullptr, nullptr);
-    webkit_web_context_register_uri_scheme(context, kMediaScheme, serve_media, new Services{media, workers},
-                                           [](gpointer data) { delete static_cast<Services*>(data); });
+    webkit_web_context_register_uri_scheme(context, ui_scheme.c_str(), serve_ui_file, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, media_scheme.c_str(), serve_media, const_cast<HostCore*>(&core),
+                                           nullptr);
 }
 
 }  // namespace brivo::host::gtk
