@@ -298,6 +298,23 @@ class DesktopApp(unittest.TestCase):
             self.media_url(wide), self.media_url(self.outside), self.media_url(wide + '.missing'))
         self.assertEqual(statuses, [206, 403, 404])
 
+    def test_a_picker_shows_on_the_ui_thread_and_answers_null_when_closed(self):
+        self.driver.run('window.relink = window.brivoHost.invoke("pick_relink_file",'
+                        ' {playRoot: args[0], subfolder: "videos"}); return true;', self.play_root)
+        wait_until(lambda: self.x11.window_titled('Locate file'), 10, 'the chooser titled "Locate file" shows')
+        self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0',
+                         'the page is answered while the chooser is open')
+        self.x11.request_close(self.x11.window_titled('Locate file'))
+        self.assertIsNone(self.driver.run('return await window.relink;'))
+
+    def test_a_message_box_waits_without_holding_the_page_and_answers_its_cancel_label_when_dismissed(self):
+        self.driver.run('window.answer = window.brivoHost.messageBox({text: "Save changes?", title: "Unsaved changes",'
+                        ' kind: "warning", buttons: {yes: "OK", no: "No", cancel: "Cancel"}}); return true;')
+        wait_until(lambda: self.x11.window_titled('Unsaved changes'), 10, 'the message box shows')
+        self.assertEqual(self.invoke('validate_play_root', {'path': ''})['ok']['valid'], False)
+        self.x11.request_close(self.x11.window_titled('Unsaved changes'))
+        self.assertEqual(self.driver.run('return await window.answer;'), 'Cancel')
+
     def test_close_requests_only_notify_while_subscribed_and_destroy_ends_the_app(self):
         self.driver.run('window.closeRequests = 0;'
                         'window.brivoHost.onCloseRequested(() => { window.closeRequests += 1; });')
