@@ -91,22 +91,27 @@ class X11:
         self.lib.XCloseDisplay(self.display)
 
     def window_titled(self, title):
+        return self.titled_windows().get(title)
+
+    def top_windows(self):
         lib, root = self.lib, self.lib.XDefaultRootWindow(self.display)
         parent, children, count = ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
         lib.XQueryTree(self.display, root, ctypes.byref(ctypes.c_ulong()), ctypes.byref(parent),
                        ctypes.byref(children), ctypes.byref(count))
         try:
-            for i in range(count.value):
-                name = ctypes.c_char_p()
-                if lib.XFetchName(self.display, children[i], ctypes.byref(name)) and name.value:
-                    found = name.value.decode() == title
-                    lib.XFree(name)
-                    if found:
-                        return children[i]
+            return [children[i] for i in range(count.value)]
         finally:
             if children:
                 lib.XFree(children)
-        return None
+
+    def titled_windows(self):
+        titled = {}
+        for window in self.top_windows():
+            name = ctypes.c_char_p()
+            if self.lib.XFetchName(self.display, window, ctypes.byref(name)) and name.value is not None:
+                titled[name.value.decode()] = window
+                self.lib.XFree(name)
+        return titled
 
     def request_close(self, window):
         event = XEvent()
@@ -306,6 +311,27 @@ class DesktopApp(unittest.TestCase):
                          'the page is answered while the chooser is open')
         self.x11.request_close(self.x11.window_titled('Locate file'))
         self.assertIsNone(self.driver.run('return await window.relink;'))
+
+    def test_the_page_cannot_navigate_away_from_the_ui(self):
+        start = self.driver.run('return location.href;')
+        self.assertEqual(start, 'brivo://app/index.html')
+        for target in ('file:///etc/hostname', 'about:blank', self.media_url(self.outside)):
+            self.driver.run('location.href = args[0]; return true;', target)
+            # A navigation that went ahead would have replaced the page before this round trip.
+            self.driver.run('await new Promise((r) => setTimeout(r, 300));'
+                            'return await window.brivoHost.version();')
+            self.assertEqual(self.driver.run('return location.href;'), start)
+
+    def test_the_app_ends_while_a_chooser_is_open(self):
+        before = set(self.x11.top_windows())
+        self.driver.run('window.brivoHost.invoke("pick_play_root_folder", {}); return true;')
+        # The folder chooser has no title of its own: it shows as a new top-level window.
+        wait_until(lambda: set(self.x11.top_windows()) - before, 10, 'the chooser shows')
+        try:
+            self.driver.run('window.brivoHost.destroy(); return true;')
+        except AssertionError:
+            pass  # the window may go before WebDriver hears back from it
+        wait_until(lambda: not running(self.app), 10, 'the app ends without waiting for the chooser')
 
     def test_a_message_box_waits_without_holding_the_page_and_answers_its_cancel_label_when_dismissed(self):
         self.driver.run('window.answer = window.brivoHost.messageBox({text: "Save changes?", title: "Unsaved changes",'
