@@ -102,13 +102,16 @@ int run_serve(int argc, char** argv) {
     int port = 0;
     for (int i = 0; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--port" && i + 1 < argc) {
+        if (option == "--port") {
+            std::size_t used = 0;
             try {
-                port = std::stoi(argv[++i]);
+                if (i + 1 < argc) port = std::stoi(argv[++i], &used);
             } catch (...) {
-                port = -1;
+                used = 0;
             }
-            if (port < 0 || port > 65535) return usage("--port needs a number from 0 to 65535");
+            if (used == 0 || argv[i][used] != '\0' || port < 0 || port > 65535) {
+                return usage("--port needs a number from 0 to 65535");
+            }
         } else {
             return usage("unknown option " + option);
         }
