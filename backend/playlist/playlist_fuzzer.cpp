@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the JSON5 reader and the playlist reader. Beyond not crashing,
-// whatever the playlist reader accepts must survive being written and read back, through
-// both the file reader and the command-interface reader, unchanged.
+// whatever the playlist reader accepts must be written exactly as nlohmann's dump(2) would,
+// and survive being read back, through both the file reader and the command-interface
+// reader, unchanged.
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const playlist::PlaylistFile file = playlist::assign_ids(std::move(raw.value()));
     const std::string written = playlist::playlist_file_text(file);
+    if (written != playlist::to_json(file).dump(2)) std::abort();
     auto reread = playlist::read_playlist_text(written);
     if (!reread || playlist::assign_ids(std::move(reread.value())) != file) std::abort();
     auto from_argument = playlist::playlist_from_json(Json::parse(written));

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "json5/reader.hpp"
@@ -17,12 +16,11 @@ namespace brivo::playlist {
 
 namespace {
 
+// Written as the JSON writer would, so that both sources describe a number alike.
 std::string describe_number(double value) {
     if (std::isnan(value)) return "floating point `NaN`";
     if (std::isinf(value)) return value < 0 ? "floating point `-inf`" : "floating point `inf`";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return "floating point `" + std::string(buffer) + "`";
+    return "floating point `" + Json(value).dump() + "`";
 }
 
 std::string json_quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }

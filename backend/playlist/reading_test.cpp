@@ -144,10 +144,10 @@ TEST(PlaylistReading, CommandArgumentTakesOnlyPlainIntegers) {
         {"9223372036854775807", answer + R"("volume":9223372036854775807,)" + tail},
         {"null", answer + tail},
         {"5.5", "error: invalid type: floating point `5.5`, expected i64"},
-        {"5.0", "error: invalid type: floating point `5`, expected i64"},
-        {"1e2", "error: invalid type: floating point `100`, expected i64"},
+        {"5.0", "error: invalid type: floating point `5.0`, expected i64"},
+        {"1e2", "error: invalid type: floating point `100.0`, expected i64"},
         {"9223372036854775808", "error: invalid value: integer `9223372036854775808`, expected i64"},
-        {"-9223372036854775809", "error: invalid type: floating point `-9.2233720368547758e+18`, expected i64"},
+        {"-9223372036854775809", "error: invalid type: floating point `-9.223372036854776e+18`, expected i64"},
         {"\"5\"", "error: invalid type: string \"5\", expected i64"},
     };
     for (const auto& c : argument_cases) {

@@ -3,10 +3,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <filesystem>
 #include <unordered_map>
 
 #include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 namespace brivo::playlist {
 
@@ -43,12 +43,27 @@ std::string_view strip_prefix(std::string_view path) {
     return path;
 }
 
-bool is_missing_file(const std::filesystem::path& play_root, const std::string& media_path, const std::string& file) {
-    const std::filesystem::path path(file);
-    // An absolute media_path or file replaces what stands before it.
-    const std::filesystem::path full = path.is_absolute() ? path : play_root / media_path / path;
-    return !platform::is_regular_file(full.string());
-}
+bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+// Tests media paths against the disk. Paths are joined into one reused buffer, since a
+// large playlist costs one test per item.
+class MediaFiles {
+public:
+    MediaFiles(const std::string& play_root, const std::string& media_path)
+        : folder_(is_absolute(media_path) ? media_path : platform::join_path(play_root, media_path)) {}
+
+    bool missing(const std::string& file) {
+        if (is_absolute(file)) return !platform::is_regular_file(file);
+        path_.assign(folder_);
+        if (!path_.empty() && path_.back() != '/') path_ += '/';
+        path_ += file;
+        return !platform::is_regular_file(path_);
+    }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -95,12 +110,12 @@ std::vector<std::string> save_check(const PlaylistFile& file, const std::string&
         problems.push_back("play_start " + in_quotes(file.play_start) + " doesn't match any item.");
     }
 
-    const std::filesystem::path root(play_root);
+    MediaFiles media(play_root, file.media_path);
     for (const auto& item : file.playlist) {
-        if (is_missing_file(root, file.media_path, item.file)) {
+        if (media.missing(item.file)) {
             problems.push_back("Item " + in_quotes(item.id) + ": file " + in_quotes(item.file) + " doesn't exist.");
         }
-        if (item.reversed_file && is_missing_file(root, file.media_path, *item.reversed_file)) {
+        if (item.reversed_file && media.missing(*item.reversed_file)) {
             problems.push_back("Item " + in_quotes(item.id) + ": reversed_file " + in_quotes(*item.reversed_file) +
                                " doesn't exist.");
         }

@@ -1,5 +1,7 @@
 #include "playlist/writing.hpp"
 
+#include <charconv>
+
 namespace brivo::playlist {
 
 namespace {
@@ -22,16 +24,112 @@ Json to_json(const Item& item) {
     put_optional(object, "on_end_send", item.on_end_send);
     Json serial = Json::array();
     for (const auto& trigger : item.serial_triggers) {
-        serial.push_back(Json{{"receive", trigger.receive}, {"jump_to", trigger.jump_to}});
+        Json entry = Json::object();
+        entry.emplace("receive", trigger.receive);
+        entry.emplace("jump_to", trigger.jump_to);
+        serial.push_back(std::move(entry));
     }
     object.emplace("serial_triggers", std::move(serial));
     Json timed = Json::array();
     for (const auto& trigger : item.time_triggers) {
-        timed.push_back(Json{{"elapsed_ms", trigger.elapsed_ms}, {"send", trigger.send}});
+        Json entry = Json::object();
+        entry.emplace("elapsed_ms", trigger.elapsed_ms);
+        entry.emplace("send", trigger.send);
+        timed.push_back(std::move(entry));
     }
     object.emplace("time_triggers", std::move(timed));
     return object;
 }
+
+// Writes the file text directly rather than through a JSON tree: the bytes are exactly
+// those of nlohmann's dump(2) of to_json(), at a fraction of the cost for large playlists.
+class FileWriter {
+public:
+    explicit FileWriter(std::string& out) : out_(out) {}
+
+    void open(char bracket) {
+        out_ += bracket;
+        ++depth_;
+        first_ = true;
+    }
+    void close(char bracket) {
+        --depth_;
+        if (first_) {  // nothing inside: "[]" on one line
+            out_ += bracket;
+        } else {
+            new_line();
+            out_ += bracket;
+        }
+        first_ = false;
+    }
+    // Starts a member or element: comma, line break and indentation.
+    void next() {
+        if (!first_) out_ += ',';
+        first_ = false;
+        new_line();
+    }
+    void key(std::string_view name) {
+        next();
+        out_ += '"';
+        out_ += name;  // field names need no escaping
+        out_ += "\": ";
+    }
+    void string(std::string_view text) {
+        out_ += '"';
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out_.append(text.substr(run, i - run));
+            run = i + 1;
+            switch (c) {
+                case '"': out_ += "\\\""; break;
+                case '\\': out_ += "\\\\"; break;
+                case '\b': out_ += "\\b"; break;
+                case '\t': out_ += "\\t"; break;
+                case '\n': out_ += "\\n"; break;
+                case '\f': out_ += "\\f"; break;
+                case '\r': out_ += "\\r"; break;
+                default: {
+                    static constexpr char digits[] = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += digits[c >> 4];
+                    out_ += digits[c & 0xF];
+                }
+            }
+        }
+        out_.append(text.substr(run));
+        out_ += '"';
+    }
+    void integer(std::int64_t value) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        out_.append(buffer, end);
+    }
+
+    void member(std::string_view name, std::string_view text) {
+        key(name);
+        string(text);
+    }
+    void member(std::string_view name, std::int64_t value) {
+        key(name);
+        integer(value);
+    }
+    template <class T>
+    void optional_member(std::string_view name, const std::optional<T>& value) {
+        if (value) member(name, *value);
+    }
+
+private:
+    void new_line() {
+        out_ += '\n';
+        out_.append(2 * depth_, ' ');
+    }
+
+    std::string& out_;
+    std::size_t depth_ = 0;
+    bool first_ = true;
+};
 
 }  // namespace
 
@@ -48,9 +146,52 @@ Json to_json(const PlaylistFile& file) {
 }
 
 std::string playlist_file_text(const PlaylistFile& file) {
-    // Texts reach here from the JSON5 reader or the JSON parser, both of which refuse
-    // malformed UTF-8, so the strict handler cannot throw.
-    return to_json(file).dump(2);
+    std::string text;
+    text.reserve(256 + file.playlist.size() * 480);
+    FileWriter out(text);
+    out.open('{');
+    out.member("play_start", file.play_start);
+    out.member("media_path", file.media_path);
+    out.optional_member("authored_with", file.authored_with);
+    out.key("playlist");
+    out.open('[');
+    for (const auto& item : file.playlist) {
+        out.next();
+        out.open('{');
+        out.member("type", item.type);
+        out.member("id", item.id);
+        out.member("file", item.file);
+        out.optional_member("volume", item.volume);
+        out.optional_member("timeout", item.timeout);
+        out.optional_member("next", item.next);
+        out.optional_member("reversed_file", item.reversed_file);
+        out.optional_member("on_start_send", item.on_start_send);
+        out.optional_member("on_end_send", item.on_end_send);
+        out.key("serial_triggers");
+        out.open('[');
+        for (const auto& trigger : item.serial_triggers) {
+            out.next();
+            out.open('{');
+            out.member("receive", trigger.receive);
+            out.member("jump_to", trigger.jump_to);
+            out.close('}');
+        }
+        out.close(']');
+        out.key("time_triggers");
+        out.open('[');
+        for (const auto& trigger : item.time_triggers) {
+            out.next();
+            out.open('{');
+            out.member("elapsed_ms", trigger.elapsed_ms);
+            out.member("send", trigger.send);
+            out.close('}');
+        }
+        out.close(']');
+        out.close('}');
+    }
+    out.close(']');
+    out.close('}');
+    return text;
 }
 
 }  // namespace brivo::playlist

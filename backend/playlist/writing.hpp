@@ -12,6 +12,7 @@ namespace brivo::playlist {
 Json to_json(const PlaylistFile& file);
 
 // The text of playlist.brv: two-space indentation, UTF-8 as it is, no line break at the end.
+// Byte for byte what to_json(file).dump(2) gives.
 std::string playlist_file_text(const PlaylistFile& file);
 
 }  // namespace brivo::playlist

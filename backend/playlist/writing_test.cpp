@@ -17,6 +17,7 @@ TEST(PlaylistWriting, SampleFileReadsAndWritesBackByteForByte) {
     ASSERT_EQ(file.playlist.size(), 2u);
     EXPECT_EQ(file.playlist[0].serial_triggers, (std::vector<SerialTrigger>{{65, "logo.png"}}));
     EXPECT_EQ(playlist_file_text(file), sample);
+    EXPECT_EQ(to_json(file).dump(2), sample);
     // The command interface carries the same members in the same order, compactly.
     auto from_argument = playlist_from_json(Json::parse(sample));
     ASSERT_TRUE(from_argument) << from_argument.error();
@@ -26,11 +27,12 @@ TEST(PlaylistWriting, SampleFileReadsAndWritesBackByteForByte) {
 
 TEST(PlaylistWriting, EscapesOnlyWhatJsonRequires) {
     PlaylistFile file;
-    file.play_start = "line\nbreak\ttab\x1f unit \"quoted\" back\\slash é/ \b\f\r\x01";
+    file.play_start = "line\nbreak\ttab\x1f unit \"quoted\" back\\slash é/ \b\f\r\x01\x7f";
     file.media_path = "";
+    EXPECT_EQ(playlist_file_text(file), to_json(file).dump(2));
     EXPECT_EQ(playlist_file_text(file),
               "{\n"
-              "  \"play_start\": \"line\\nbreak\\ttab\\u001f unit \\\"quoted\\\" back\\\\slash é/ \\b\\f\\r\\u0001\",\n"
+              "  \"play_start\": \"line\\nbreak\\ttab\\u001f unit \\\"quoted\\\" back\\\\slash é/ \\b\\f\\r\\u0001\x7f\",\n"
               "  \"media_path\": \"\",\n"
               "  \"playlist\": []\n"
               "}");
@@ -46,6 +48,12 @@ TEST(PlaylistWriting, WritesOptionalFieldsOnlyWhenPresentAndTriggersAlways) {
     EXPECT_EQ(to_json(file).dump(),
               R"({"play_start":"","media_path":".","authored_with":"","playlist":[{"type":"image","id":"i","file":"f",)"
               R"("reversed_file":"","on_end_send":-9223372036854775808,"serial_triggers":[],"time_triggers":[]}]})");
+
+    // Every field present, nested lists filled and empty: the file text is still dump(2)'s.
+    file.playlist.push_back(Item{.type = "", .id = "", .file = "", .volume = 0, .timeout = -1, .next = "",
+                                 .reversed_file = "r", .on_start_send = 255, .on_end_send = 0,
+                                 .serial_triggers = {{0, ""}, {1, "x"}}, .time_triggers = {{0, 0}}});
+    EXPECT_EQ(playlist_file_text(file), to_json(file).dump(2));
 }
 
 }  // namespace
