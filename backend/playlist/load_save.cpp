@@ -57,13 +57,7 @@ Result<std::monostate, std::vector<std::string>> save_playlist_file(const std::s
     std::vector<std::string> problems = save_check(file, play_root);
     if (!problems.empty()) return Failure{std::move(problems)};
     file.authored_with = std::move(authored_with);
-    std::string text;
-    try {
-        text = playlist_file_text(file);
-    } catch (const std::exception& error) {
-        return Failure{std::vector<std::string>{error.what()}};
-    }
-    auto written = platform::replace_file(platform::join_path(play_root, kFileName), text);
+    auto written = platform::replace_file(platform::join_path(play_root, kFileName), playlist_file_text(file));
     if (!written) return Failure{std::vector<std::string>{std::move(written.error())}};
     return std::monostate{};
 }
