@@ -5,6 +5,8 @@ import { host } from './host';
 import './theme/global.css';
 import './theme/theme.css';
 import './app/app.css';
+import './editor/editor.css';
+import './canvas/canvas.css';
 
 // Scripts and end-to-end tests reach the host the way the UI does.
 (window as Window & { brivoHost?: unknown }).brivoHost = host();
