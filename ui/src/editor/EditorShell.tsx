@@ -6,6 +6,7 @@ import type { Host } from '../host';
 import { editorIssues } from './derived';
 import { MenuBar } from './MenuBar';
 import type { MenuActions } from './MenuBar';
+import * as operations from './operations';
 import { dismissSaveErrors, focusItem, zoomToFit } from './operations';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
 import { guardUnsavedChanges, save } from './saveFlow';
@@ -65,6 +66,8 @@ export function EditorShell({ host, playRoot, recentPlayRoots, openPlayRootByPat
     });
   }, [host, flow]);
 
+  useTestHandle(flow);
+
   const actions: MenuActions = {
     openPlayRoot: async () => {
       if (await guardUnsavedChanges(flow)) returnToStart();
@@ -101,4 +104,31 @@ export function EditorShell({ host, playRoot, recentPlayRoots, openPlayRootByPat
       )}
     </div>
   );
+}
+
+type Operation = { [K in keyof typeof operations]: (typeof operations)[K] extends (state: EditorState, ...args: never[]) => EditorState ? K : never }[keyof typeof operations];
+
+interface TestWindow {
+  brivoTestHooks?: boolean;
+  brivoEditor?: {
+    state(): EditorState;
+    apply(operation: Operation, ...args: unknown[]): void;
+  };
+}
+
+// End-to-end tests edit the document through the editor's own operations. The handle
+// exists only when the page asked for it before it loaded.
+function useTestHandle(flow: FlowContext) {
+  useEffect(() => {
+    const testWindow = window as TestWindow;
+    if (!testWindow.brivoTestHooks) return;
+    testWindow.brivoEditor = {
+      state: flow.current,
+      apply: (operation, ...args) =>
+        flow.update((state) => (operations[operation] as (s: EditorState, ...a: unknown[]) => EditorState)(state, ...args)),
+    };
+    return () => {
+      delete testWindow.brivoEditor;
+    };
+  }, [flow]);
 }
