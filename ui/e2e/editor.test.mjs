@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { launchBrowser, makePlayRoot, startServe, tempFolder } from './support/harness.mjs';
+import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from './support/harness.mjs';
 
 const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
 const repeated = (count) => Array.from({ length: count }, (_, i) => [{ receive: i, jump_to: 'a.mp4' }, { receive: i, jump_to: 'a.mp4' }]).flat();
@@ -13,7 +13,7 @@ const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo
 
 let browser;
 before(async () => {
-  browser = await launchBrowser();
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
@@ -21,15 +21,15 @@ after(async () => {
 
 // Opens the play-root in a fresh host and page and waits for the editor.
 async function openEditor(root, { configHome, recent = [] } = {}) {
-  const server = await startServe(configHome ? { configHome } : {});
-  const page = await browser.newPage();
+  const server = await startWebHost(configHome ? { configHome } : {});
+  const page = await browser.context.newPage();
   await page.addInitScript(() => {
     window.brivoTestHooks = true;
   });
   await page.goto(server.url);
   await page.locator('.play-root-picker__card').waitFor();
   for (const path of recent) await page.evaluate((p) => window.brivoHost.invoke('set_last_play_root', { path: p }), path);
-  await server.pick(root);
+  await server.pick({ path: root });
   await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
   await page.locator('.editor-shell').waitFor();
   const done = async () => {
@@ -179,7 +179,7 @@ describe('the unsaved-changes guard', () => {
 
 describe('menus', () => {
   it('lists the recent play-roots without the open one, or says there are none', async () => {
-    const configHome = tempFolder('config');
+    const configHome = temporaryFolder('brivo-e2e-config-');
     const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
     let { page, done } = await openEditor(root, { configHome });
     await page.locator('.menu-bar__label', { hasText: 'File' }).click();

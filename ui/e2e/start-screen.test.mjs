@@ -1,11 +1,13 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launchBrowser, makePlayRoot, startServe, tempFolder, validPlayRoot } from './support/harness.mjs';
+import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from './support/harness.mjs';
+
+const validPlayRoot = (playlistText) => makePlayRoot(['videos/intro.mp4', 'images/logo.png'], playlistText);
 
 let browser;
 before(async () => {
-  browser = await launchBrowser();
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
@@ -13,8 +15,8 @@ after(async () => {
 
 // A fresh host (own settings folder) and page for one test.
 async function openApp(configHome) {
-  const server = await startServe(configHome ? { configHome } : {});
-  const page = await browser.newPage();
+  const server = await startWebHost(configHome ? { configHome } : {});
+  const page = await browser.context.newPage();
   await page.goto(server.url);
   await page.locator('.play-root-picker__card').waitFor();
   return { server, page };
@@ -32,7 +34,7 @@ describe('start screen', () => {
 
   it('stays unchanged when the folder picker is cancelled', async () => {
     const { server, page } = await openApp();
-    await server.pick(null);
+    await server.pick({ cancel: true });
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
     await page.waitForTimeout(200);
     assert.equal(await page.locator('.play-root-picker__error').count(), 0);
@@ -44,7 +46,7 @@ describe('start screen', () => {
   it('shows the error card for an invalid folder until OK is pressed', async () => {
     const { server, page } = await openApp();
     const notAPlayRoot = makePlayRoot(['videos/a.mp4']);
-    await server.pick(notAPlayRoot);
+    await server.pick({ path: notAPlayRoot });
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
     const card = page.getByRole('alert');
     await card.waitFor();
@@ -57,13 +59,13 @@ describe('start screen', () => {
   });
 
   it('paints the loading screen before the editor, then keeps offering the first last-used play-root', async () => {
-    const configHome = tempFolder('config');
+    const configHome = temporaryFolder('brivo-e2e-config-');
     const first = validPlayRoot();
     const second = validPlayRoot();
 
     // Remember A in one run.
     let { server, page } = await openApp(configHome);
-    await server.pick(first);
+    await server.pick({ path: first });
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
     await page.locator('.editor-shell').waitFor();
     await page.close();
@@ -84,7 +86,7 @@ describe('start screen', () => {
       };
       requestAnimationFrame(watch);
     });
-    await server.pick(second);
+    await server.pick({ path: second });
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
     await page.locator('.editor-shell').waitFor();
     const frames = await page.evaluate(() => window.__framesSeen);
@@ -101,7 +103,7 @@ describe('start screen', () => {
   });
 
   it('cuts a long last-used path with an ellipsis, in the light and the dark scheme', async () => {
-    const configHome = tempFolder('config');
+    const configHome = temporaryFolder('brivo-e2e-config-');
     const deep = validPlayRoot();
     const longPath = `${deep}/${'a-very-long-folder-name/'.repeat(8)}`;
     // A remembered path that is long; opening it is not needed to show it.

@@ -1,6 +1,7 @@
-// Starts the browser host on a fresh settings folder and drives the page in Chromium.
+// Starts the browser host and a headless Chromium for one test file, each with fresh
+// folders of its own, and stops both afterwards.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -8,15 +9,25 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
-export const buildDir = process.env.BRIVO_BUILD_DIR ?? resolve(here, '../../../build');
+export const webHostBinary = process.env.BRIVO_WEB ?? resolve(here, '../../../build/brivo-rezevi-web');
 
-export function tempFolder(prefix) {
-  return mkdtempSync(join(tmpdir(), `brivo-${prefix}-`));
+// Without the background-networking flags Chromium keeps trying to reach the network.
+const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export function temporaryFolder(prefix) {
+  return mkdtempSync(join(tmpdir(), prefix));
 }
 
-// A play-root with the given files (paths relative to it) and, if given, a playlist text.
+// A play-root holding the given files (paths relative to it) and, if given, a playlist.
 export function makePlayRoot(files, playlistText) {
-  const root = tempFolder('play-root');
+  const root = temporaryFolder('brivo-e2e-play-root-');
   for (const file of files) {
     mkdirSync(dirname(join(root, file)), { recursive: true });
     writeFileSync(join(root, file), 'x');
@@ -25,34 +36,35 @@ export function makePlayRoot(files, playlistText) {
   return root;
 }
 
-export const validPlayRoot = (playlistText) => makePlayRoot(['videos/intro.mp4', 'images/logo.png'], playlistText);
-
-// The settings folder is removed at stop only when this call made it.
-export async function startServe({ configHome } = {}) {
+// A settings folder passed in outlives the host, so that a second run can read what the
+// first one remembered; one made here goes with the host.
+export async function startWebHost({ configHome } = {}) {
   const ownConfig = configHome === undefined;
-  configHome ??= tempFolder('config');
-  const child = spawn(join(buildDir, 'brivo-rezevi-web'), ['serve'], {
+  configHome ??= temporaryFolder('brivo-e2e-config-');
+  const child = spawn(webHostBinary, ['serve'], {
     env: { ...process.env, XDG_CONFIG_HOME: configHome },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
-  const url = await new Promise((resolveUrl, reject) => {
+  const firstLine = await new Promise((resolveLine, reject) => {
     const lines = createInterface({ input: child.stdout });
-    lines.once('line', resolveUrl);
-    child.once('exit', (code) => reject(new Error(`serve exited with ${code}`)));
+    lines.once('line', resolveLine);
+    child.once('exit', (code) => reject(new Error(`brivo-rezevi-web serve exited with ${code}`)));
+    child.once('error', reject);
   });
-  const token = new URL(url).searchParams.get('token');
+  const url = new URL(firstLine);
+  const token = url.searchParams.get('token');
+  const origin = url.origin;
   return {
-    url,
-    configHome,
-    // Queues the next picker answer: a path, or null to cancel.
-    async pick(path) {
-      const body = path === null ? { cancel: true } : { path };
-      const response = await fetch(new URL('/__test/pick', url), {
+    url: firstLine,
+    origin,
+    token,
+    // Answers the next picker, or the one already waiting.
+    async pick(answer) {
+      const response = await fetch(`${origin}/__test/pick?token=${token}`, {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-Brivo-Token': token },
-        body: JSON.stringify(body),
+        body: JSON.stringify(answer),
       });
-      if (!response.ok) throw new Error(`pick answered ${response.status}`);
+      if (!response.ok) throw new Error(`/__test/pick answered ${response.status}`);
     },
     async stop() {
       child.kill();
@@ -61,26 +73,16 @@ export async function startServe({ configHome } = {}) {
   };
 }
 
-export async function launchBrowser() {
-  const userDataDir = tempFolder('chromium');
+export async function launchChromium() {
+  const userDataDir = temporaryFolder('brivo-e2e-chromium-');
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     viewport: { width: 1100, height: 720 },
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
+    args: chromiumFlags,
   });
   return {
     context,
-    async newPage() {
-      return context.newPage();
-    },
     async close() {
       await context.close();
       rmSync(userDataDir, { recursive: true, force: true });

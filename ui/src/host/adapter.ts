@@ -8,4 +8,6 @@ export interface HostAdapter {
   showMessageBox?(request: MessageBoxRequest): Promise<string>;
   // Present where close requests can only come from the page itself (no native window).
   closesLocally?: boolean;
+  // Present where the window title is the page's own.
+  showTitle?(title: string): void;
 }

@@ -43,6 +43,7 @@ export function createHost(adapter: HostAdapter, events: EventTarget, endPage: (
     invoke: async <T>(command: string, args: Record<string, unknown> = {}) =>
       (await request({ command, args })) as T,
     setTitle: async (title) => {
+      adapter.showTitle?.(title);
       await request({ host: 'set_title', title });
     },
     close: async () => {

@@ -23,5 +23,8 @@ export function createWebAdapter(location: Location, doc: Document): HostAdapter
     },
     showMessageBox: (request) => showInPageMessageBox(doc, request),
     closesLocally: true,
+    showTitle: (title) => {
+      doc.title = title;
+    },
   };
 }
