@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace brivo::play_root {
+class MediaGrants;
+}
+
 namespace brivo::commands {
 
 // The host's native file and folder choosers. Called on a worker thread, which waits
@@ -20,6 +24,8 @@ struct HostContext {
     // Where settings.json lives.
     std::string settings_dir;
     DialogService* dialogs = nullptr;
+    // The folders the media URL service may serve; shared with the service's threads.
+    play_root::MediaGrants* grants = nullptr;
 };
 
 }  // namespace brivo::commands

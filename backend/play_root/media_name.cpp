@@ -30,10 +30,11 @@ UCaseMap* root_case_map() {
 
 }  // namespace
 
-std::string to_valid_utf8(std::string_view bytes) {
-    if (is_ascii(bytes)) return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size());
+void append_valid_utf8(std::string& out, std::string_view bytes) {
+    if (is_ascii(bytes)) {
+        out += bytes;
+        return;
+    }
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
     int32_t i = 0;
@@ -48,33 +49,45 @@ std::string to_valid_utf8(std::string_view bytes) {
         else
             out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
     }
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+    std::string out;
+    append_valid_utf8(out, bytes);
     return out;
 }
 
-std::string lower_case_key(std::string_view utf8) {
+void append_lower_case_key(std::string& out, std::string_view utf8) {
     if (is_ascii(utf8)) {
-        std::string key(utf8);
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return key;
+        for (char c : utf8) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return;
     }
     UCaseMap* map = root_case_map();
+    const std::size_t start = out.size();
     // Lower-casing can grow a text (U+0130 becomes two code points).
-    std::string key(utf8.size() * 3 + 4, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    std::size_t capacity = utf8.size() * 3 + 4;
+    for (int attempt = 0; map && attempt < 2; ++attempt) {
+        out.resize(start + capacity);
         UErrorCode status = U_ZERO_ERROR;
-        int32_t written = map ? ucasemap_utf8ToLower(map, key.data(), static_cast<int32_t>(key.size()), utf8.data(),
-                                                     static_cast<int32_t>(utf8.size()), &status)
-                              : -1;
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            key.resize(static_cast<size_t>(written));
+        int32_t written = ucasemap_utf8ToLower(map, out.data() + start, static_cast<int32_t>(capacity), utf8.data(),
+                                               static_cast<int32_t>(utf8.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && written > 0) {
+            capacity = static_cast<std::size_t>(written);
             continue;
         }
         if (U_FAILURE(status) || written < 0) break;
-        key.resize(static_cast<size_t>(written));
-        return key;
+        out.resize(start + static_cast<std::size_t>(written));
+        return;
     }
-    return std::string(utf8);
+    // Only a broken ICU gets here; the name itself is still a usable key.
+    out.resize(start);
+    out += utf8;
+}
+
+std::string lower_case_key(std::string_view utf8) {
+    std::string key;
+    append_lower_case_key(key, utf8);
+    return key;
 }
 
 }  // namespace brivo::play_root

@@ -5,11 +5,13 @@
 
 namespace brivo::play_root {
 
-// `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD.
+// Appends `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD.
+void append_valid_utf8(std::string& out, std::string_view bytes);
 std::string to_valid_utf8(std::string_view bytes);
 
-// The full Unicode lower-case mapping (root locale, context rules such as the final
-// sigma included) of a valid UTF-8 text.
+// Appends the full Unicode lower-case mapping (root locale, context rules such as the
+// final sigma included) of a valid UTF-8 text.
+void append_lower_case_key(std::string& out, std::string_view utf8);
 std::string lower_case_key(std::string_view utf8);
 
 }  // namespace brivo::play_root

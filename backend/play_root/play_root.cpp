@@ -1,7 +1,6 @@
 #include "play_root/play_root.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include "platform/platform.hpp"
 #include "play_root/media_name.hpp"
@@ -12,6 +11,15 @@ namespace {
 
 constexpr std::string_view kVideos = "videos";
 constexpr std::string_view kImages = "images";
+
+// Eight bytes of a key from `offset` on as a big-endian number, zero-padded: comparing
+// these in turn orders keys as comparing their bytes does, up to a tie.
+std::uint64_t key_chunk(std::string_view key, std::size_t offset) {
+    std::uint64_t chunk = 0;
+    for (std::size_t i = offset; i < offset + 8; ++i)
+        chunk = (chunk << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return chunk;
+}
 
 std::uint64_t count_if_directory(const std::string& folder) {
     return platform::is_directory(folder) ? count_media_files(folder) : 0;
@@ -29,31 +37,50 @@ std::uint64_t count_media_files(const std::string& folder) {
 }
 
 std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_view prefix) {
-    std::vector<MediaEntry> entries;
     auto listing = platform::MediaListing::open(folder);
-    if (!listing) return entries;
+    if (!listing) return {};
 
-    std::vector<std::string> keys;
+    // Names and keys go into two flat buffers while listing, so a large folder costs a
+    // handful of allocations until the entries are built.
+    struct Listed {
+        std::uint64_t head[2];  // the key's first sixteen bytes settle most comparisons
+        std::uint32_t name_offset, name_size, key_offset, key_size;
+    };
+    std::vector<Listed> listed;
+    std::string names, keys;
     std::string_view raw_name;
     while (listing->next(raw_name)) {
-        MediaEntry entry;
-        entry.name = to_valid_utf8(raw_name);
-        entry.relative_path.reserve(prefix.size() + 1 + entry.name.size());
-        entry.relative_path.append(prefix).append("/").append(entry.name);
-        keys.push_back(lower_case_key(entry.name));
-        entries.push_back(std::move(entry));
+        const std::size_t name_offset = names.size(), key_offset = keys.size();
+        append_valid_utf8(names, raw_name);
+        std::string_view name = std::string_view(names).substr(name_offset);
+        append_lower_case_key(keys, name);
+        std::string_view key = std::string_view(keys).substr(key_offset);
+        listed.push_back({{key_chunk(key, 0), key_chunk(key, 8)},
+                          static_cast<std::uint32_t>(name_offset),
+                          static_cast<std::uint32_t>(name.size()),
+                          static_cast<std::uint32_t>(key_offset),
+                          static_cast<std::uint32_t>(key.size())});
     }
 
-    // Sort positions rather than entries so each key is made once; equal keys keep the
-    // listing's order. Byte order of UTF-8 is code point order.
-    std::vector<std::uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    auto key_of = [&](const Listed& item) { return std::string_view(keys).substr(item.key_offset, item.key_size); };
+    // Equal keys fall back to listing position (the offsets grow with it), which gives
+    // the order of a stable sort.
+    std::sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        int by_key = key_of(a).compare(key_of(b));
+        return by_key != 0 ? by_key < 0 : a.name_offset < b.name_offset;
+    });
 
-    std::vector<MediaEntry> sorted;
-    sorted.reserve(entries.size());
-    for (std::uint32_t index : order) sorted.push_back(std::move(entries[index]));
-    return sorted;
+    std::vector<MediaEntry> entries(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        std::string_view name = std::string_view(names).substr(listed[i].name_offset, listed[i].name_size);
+        MediaEntry& entry = entries[i];
+        entry.name = name;
+        entry.relative_path.reserve(prefix.size() + 1 + name.size());
+        entry.relative_path.append(prefix).append("/").append(name);
+    }
+    return entries;
 }
 
 PlayRootValidation validate_play_root(std::string_view path) {

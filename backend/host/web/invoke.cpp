@@ -11,6 +11,7 @@
 #include "commands/dispatcher.hpp"
 #include "common/app_config.hpp"
 #include "platform/platform.hpp"
+#include "play_root/media_grants.hpp"
 
 namespace brivo::host::web {
 
@@ -80,6 +81,9 @@ int run_invoke(int argc, char** argv) {
     commands::HostContext context;
     context.settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
     context.dialogs = &dialogs;
+    // Grants made here end with this call; they exist so the command behaves as in a host.
+    play_root::MediaGrants grants;
+    context.grants = &grants;
 
     std::promise<Answer> answered;
     {

@@ -40,6 +40,14 @@ expect '{"ok":null}' generate_video_thumbnail_macos '{"filePath":"/v.mp4"}'
 expect '{"ok":{"valid":true,"error":null,"video_count":2,"image_count":1}}' validate_play_root "{\"path\":\"$root/\"}"
 expect "{\"ok\":{\"videos\":[{\"name\":\"A.mp4\",\"relative_path\":\"videos/A.mp4\"},{\"name\":\"b.mp4\",\"relative_path\":\"videos/b.mp4\"}],\"images\":[{\"name\":\"p.png\",\"relative_path\":\"images/p.png\"}]}}" \
   scan_play_root "{\"path\":\"$root\"}"
+expect '{"ok":null}' register_play_root_asset_scope "{\"path\":\"$root\"}"
+expect '{"err":"Cannot grant media access to plays/lobby: the play-root path is not absolute"}' \
+  register_play_root_asset_scope '{"path":"plays/lobby"}'
+expect '{"ok":null}' pick_play_root_folder '{}'
+expect "{\"ok\":\"$root\"}" pick_play_root_folder '{}' --pick "$root"
+expect '{"ok":"videos/b.mp4"}' pick_relink_file "{\"playRoot\":\"$root\",\"subfolder\":\"videos\"}" --pick "$root/videos/b.mp4"
+expect '{"err":"Selected file must be directly inside videos/"}' \
+  pick_relink_file "{\"playRoot\":\"$root\",\"subfolder\":\"videos\"}" --pick "$root/images/p.png"
 
 expect_usage invoke
 expect_usage invoke validate_play_root

@@ -1,0 +1,103 @@
+#include "host/core/host_core.hpp"
+
+#include "commands/command_table.hpp"
+#include "common/app_config.hpp"
+
+namespace brivo::host {
+
+namespace {
+
+std::string ok(const Json& value) { return "{\"ok\":" + value.dump() + "}"; }
+std::string err(const std::string& text) {
+    return "{\"err\":" + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+}
+
+}  // namespace
+
+HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_(platform) {
+    context_.settings_dir = std::move(settings_dir);
+    context_.dialogs = &platform.dialogs();
+    context_.grants = &grants_;
+    workers_ = std::make_unique<commands::WorkerPool>();
+    dispatcher_ = std::make_unique<commands::Dispatcher>(
+        commands::command_table(), context_, *workers_,
+        [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); });
+}
+
+HostCore::~HostCore() { workers_.reset(); }
+
+void HostCore::handle_message(std::string_view text, Reply reply) {
+    Json request = Json::parse(text, nullptr, false);
+    if (request.is_discarded() || !request.is_object()) {
+        reply(err("A host request must be a JSON object"));
+        return;
+    }
+    if (auto command = request.find("command"); command != request.end()) {
+        if (!command->is_string()) {
+            reply(err("A command name must be a text"));
+            return;
+        }
+        // Arguments go to the dispatcher as sent: a missing object decodes as the
+        // missing-key failure of the command's first argument.
+        auto args = request.find("args");
+        Json payload = args == request.end() ? Json(nullptr) : *args;
+        dispatcher_->dispatch(command->get<std::string>(), commands::Payload::json(std::move(payload)),
+                              [reply = std::move(reply)](commands::Answer answer) { reply(answer.envelope()); });
+        return;
+    }
+    if (auto operation = request.find("host"); operation != request.end() && operation->is_string()) {
+        handle_host_operation(operation->get<std::string>(), request, reply);
+        return;
+    }
+    reply(err("A host request names a command or a host operation"));
+}
+
+void HostCore::handle_host_operation(const std::string& operation, const Json& request, Reply& reply) {
+    if (operation == "version") {
+        reply(ok(std::string(app::kVersion)));
+    } else if (operation == "set_title") {
+        auto title = request.find("title");
+        if (title == request.end() || !title->is_string()) {
+            reply(err("set_title needs a text title"));
+            return;
+        }
+        platform_.set_title(title->get<std::string>());
+        reply(ok(nullptr));
+    } else if (operation == "set_close_subscribed") {
+        auto subscribed = request.find("subscribed");
+        if (subscribed == request.end() || !subscribed->is_boolean()) {
+            reply(err("set_close_subscribed needs a boolean subscribed"));
+            return;
+        }
+        close_subscribed_ = subscribed->get<bool>();
+        reply(ok(nullptr));
+    } else if (operation == "close") {
+        // Answer first: closing may end the page that waits for the answer.
+        reply(ok(nullptr));
+        if (close_requested()) platform_.destroy_window();
+    } else if (operation == "destroy") {
+        reply(ok(nullptr));
+        platform_.destroy_window();
+    } else if (operation == "message_box") {
+        auto box = message_box_from_json(request);
+        if (!box) {
+            reply(err(box.error()));
+            return;
+        }
+        platform_.show_message_box(box.value(), [reply = std::move(reply)](std::string answer) {
+            reply(ok(answer));
+        });
+    } else {
+        reply(err("Host operation " + operation + " not found"));
+    }
+}
+
+bool HostCore::close_requested() {
+    if (!close_subscribed_) return true;
+    platform_.notify_close_requested();
+    return false;
+}
+
+MediaResponse HostCore::serve_media(const MediaRequest& request) const { return host::serve_media(grants_, request); }
+
+}  // namespace brivo::host

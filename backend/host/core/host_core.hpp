@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatcher.hpp"
+#include "host/core/host_platform.hpp"
+#include "host/core/media_service.hpp"
+#include "play_root/media_grants.hpp"
+
+namespace brivo::host {
+
+// Everything both hosts share; see host_platform.hpp for what a host supplies. All
+// members except serve_media are called on the UI thread.
+class HostCore {
+public:
+    HostCore(HostPlatform& platform, std::string settings_dir);
+    // Finishes the worker pool first: a task still running may post its answer.
+    ~HostCore();
+    HostCore(const HostCore&) = delete;
+    HostCore& operator=(const HostCore&) = delete;
+
+    using Reply = std::function<void(std::string)>;
+
+    // One request from the page, answered through `reply` exactly once with
+    // {"ok":VALUE} or {"err":VALUE}: at once for synchronous work, later (on the UI
+    // thread) for asynchronous commands and message boxes.
+    void handle_message(std::string_view text, Reply reply);
+
+    // A native close request (close button, Alt+F4). True: close the window now. False:
+    // the page is subscribed and has been told; leave the window open.
+    bool close_requested();
+
+    // Thread-safe: media requests may be served off the UI thread.
+    MediaResponse serve_media(const MediaRequest& request) const;
+
+    play_root::MediaGrants& grants() { return grants_; }
+    commands::HostContext& context() { return context_; }
+
+private:
+    void handle_host_operation(const std::string& operation, const Json& request, Reply& reply);
+
+    HostPlatform& platform_;
+    play_root::MediaGrants grants_;
+    commands::HostContext context_;
+    std::unique_ptr<commands::WorkerPool> workers_;
+    std::unique_ptr<commands::Dispatcher> dispatcher_;
+    bool close_subscribed_ = false;
+};
+
+}  // namespace brivo::host

@@ -1,0 +1,234 @@
+#include "host/core/host_core.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
+#include "host/core/app_config.hpp"
+#include "host/core/embedded_ui.hpp"
+
+namespace brivo::host {
+namespace {
+
+class FakeDialogs : public commands::DialogService {
+public:
+    std::optional<std::string> pick_folder() override { return folder; }
+    std::optional<std::string> pick_file(std::string_view title, std::string_view start) override {
+        asked_title = title;
+        asked_start = start;
+        return file;
+    }
+    std::optional<std::string> folder, file;
+    std::string asked_title, asked_start;
+};
+
+// A host whose UI thread is a queue the test drains by hand, so that the test sees when
+// an answer arrives and on which side of the queue.
+class FakePlatform : public HostPlatform {
+public:
+    void post_to_ui(std::function<void()> task) override {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(std::move(task));
+        }
+        posted.notify_all();
+    }
+    commands::DialogService& dialogs() override { return fake_dialogs; }
+    void set_title(std::string_view text) override { title = text; }
+    void notify_close_requested() override { ++notifications; }
+    void destroy_window() override { ++destroyed; }
+    void show_message_box(const MessageBox& box, std::function<void(std::string)> answer) override {
+        shown = box;
+        pending_box = std::move(answer);
+    }
+
+    // Waits for the next task posted to the UI thread and runs it.
+    void run_one_ui_task() {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return !queue.empty(); }));
+        auto task = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+        task();
+    }
+
+    FakeDialogs fake_dialogs;
+    std::string title;
+    int notifications = 0, destroyed = 0;
+    std::optional<MessageBox> shown;
+    std::function<void(std::string)> pending_box;
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::deque<std::function<void()>> queue;
+};
+
+class HostCoreTest : public ::testing::Test {
+protected:
+    // Every reply, in order; a test checks that each request got exactly one.
+    void send(const std::string& text) {
+        core.handle_message(text, [this](std::string answer) { replies.push_back(std::move(answer)); });
+    }
+    std::string only_reply() {
+        EXPECT_EQ(replies.size(), 1u);
+        std::string reply = replies.empty() ? "" : replies.back();
+        replies.clear();
+        return reply;
+    }
+
+    FakePlatform platform;
+    HostCore core{platform, "/nonexistent-settings"};
+    std::vector<std::string> replies;
+};
+
+TEST_F(HostCoreTest, AnswersHostOperationsAndMalformedRequests) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"host":"version"})", R"({"ok":"0.1.0"})"},
+        {R"({"host":"set_title","title":"Brivo Rezevi"})", R"({"ok":null})"},
+        {R"({"host":"set_title"})", R"({"err":"set_title needs a text title"})"},
+        {R"({"host":"fly"})", R"({"err":"Host operation fly not found"})"},
+        {R"({"host":"message_box","text":"t","buttons":"YesNo"})",
+         R"({"err":"message_box buttons must be Ok, OkCancel or {yes, no, cancel}"})"},
+        {R"({"command":"Validate_play_root","args":{}})", R"({"err":"Command Validate_play_root not found"})"},
+        {R"({"command":"validate_play_root"})",
+         R"({"err":"invalid args `path` for command `validate_play_root`: command validate_play_root missing required key path"})"},
+        {R"({"command":7})", R"({"err":"A command name must be a text"})"},
+        {"[1]", R"({"err":"A host request must be a JSON object"})"},
+        {"{not json", R"({"err":"A host request must be a JSON object"})"},
+        {"{}", R"({"err":"A host request names a command or a host operation"})"},
+    };
+    for (const auto& [request, answer] : cases) {
+        send(request);
+        EXPECT_EQ(only_reply(), answer) << request;
+    }
+    EXPECT_EQ(platform.title, "Brivo Rezevi");
+}
+
+TEST_F(HostCoreTest, ClosesAtOnceUnlessThePageIsSubscribed) {
+    EXPECT_TRUE(core.close_requested());
+
+    send(R"({"host":"set_close_subscribed","subscribed":true})");
+    EXPECT_EQ(only_reply(), R"({"ok":null})");
+    EXPECT_FALSE(core.close_requested());
+    send(R"({"host":"close"})");
+    EXPECT_EQ(only_reply(), R"({"ok":null})");
+    EXPECT_EQ(platform.notifications, 2);
+    EXPECT_EQ(platform.destroyed, 0);
+
+    // Destroying does not ask again.
+    send(R"({"host":"destroy"})");
+    EXPECT_EQ(only_reply(), R"({"ok":null})");
+    EXPECT_EQ(platform.notifications, 2);
+    EXPECT_EQ(platform.destroyed, 1);
+
+    send(R"({"host":"set_close_subscribed","subscribed":false})");
+    send(R"({"host":"close"})");
+    EXPECT_EQ(replies.size(), 2u);
+    EXPECT_EQ(platform.notifications, 2);
+    EXPECT_EQ(platform.destroyed, 2);
+}
+
+TEST_F(HostCoreTest, AnswersAMessageBoxWhenTheAuthorHasChosen) {
+    send(R"({"host":"message_box","text":"Save changes?","title":"Unsaved","kind":"warning",
+             "buttons":{"yes":"OK","no":"No","cancel":"Cancel"}})");
+    EXPECT_TRUE(replies.empty());
+    ASSERT_TRUE(platform.shown);
+    EXPECT_EQ(platform.shown->title, "Unsaved");
+    EXPECT_EQ(platform.shown->kind, MessageBox::Kind::warning);
+    platform.pending_box(message_box_answer(*platform.shown, MessageBox::Pressed::no));
+    EXPECT_EQ(only_reply(), R"({"ok":"No"})");
+
+    MessageBox ok_cancel{"q", std::nullopt, MessageBox::Kind::info, MessageBox::Buttons::ok_cancel, {}};
+    EXPECT_EQ(message_box_answer(ok_cancel, MessageBox::Pressed::yes), "Ok");
+    EXPECT_EQ(message_box_answer(ok_cancel, MessageBox::Pressed::no), "Cancel");
+    EXPECT_EQ(message_box_answer(ok_cancel, MessageBox::Pressed::dismissed), "Cancel");
+    EXPECT_EQ(message_box_answer(MessageBox{}, MessageBox::Pressed::dismissed), "Ok");
+}
+
+TEST_F(HostCoreTest, PickersAnswerLaterOnTheUiThread) {
+    struct Case {
+        const char* request;
+        std::optional<std::string> chosen;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {R"({"command":"pick_play_root_folder","args":{}})", "/srv/plays/lobby", R"({"ok":"/srv/plays/lobby"})"},
+        {R"({"command":"pick_play_root_folder","args":{}})", std::nullopt, R"({"ok":null})"},
+        {R"({"command":"pick_relink_file","args":{"playRoot":"/srv/lobby/","subfolder":"videos"}})",
+         "/srv/lobby/videos/intro.mp4", R"({"ok":"videos/intro.mp4"})"},
+        {R"({"command":"pick_relink_file","args":{"playRoot":"/srv/lobby","subfolder":"videos"}})",
+         "/srv/lobby/videos/old/intro.mp4", R"({"err":"Selected file must be directly inside videos/"})"},
+        {R"({"command":"pick_relink_file","args":{"playRoot":"/srv/lobby","subfolder":"videos"}})",
+         std::nullopt, R"({"ok":null})"},
+        {R"({"command":"pick_relink_file","args":{"playRoot":"/srv/lobby"}})", std::nullopt,
+         R"({"err":"invalid args `subfolder` for command `pick_relink_file`: command pick_relink_file missing required key subfolder"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        platform.fake_dialogs.folder = c.chosen;
+        platform.fake_dialogs.file = c.chosen;
+        send(c.request);
+        EXPECT_TRUE(replies.empty()) << "answered off the UI thread";
+        platform.run_one_ui_task();
+        EXPECT_EQ(only_reply(), c.answer);
+    }
+    EXPECT_EQ(platform.fake_dialogs.asked_title, "Locate file");
+    EXPECT_EQ(platform.fake_dialogs.asked_start, "/srv/lobby/videos");
+}
+
+TEST_F(HostCoreTest, GrantsMediaAccessThroughTheCommand) {
+    auto media = [&](const char* encoded) { return core.serve_media({"GET", encoded, std::nullopt}).status; };
+    EXPECT_EQ(media("%2Ftmp%2Fnothing-here.png"), 403);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"command":"register_play_root_asset_scope","args":{"path":"/tmp"}})", R"({"ok":null})"},
+        {R"({"command":"register_play_root_asset_scope","args":{"path":"/tmp"}})", R"({"ok":null})"},
+        {R"({"command":"register_play_root_asset_scope","args":{"path":""}})",
+         R"({"err":"Cannot grant media access: the play-root path is empty"})"},
+        {R"({"command":"register_play_root_asset_scope","args":{"path":"plays/lobby"}})",
+         R"({"err":"Cannot grant media access to plays/lobby: the play-root path is not absolute"})"},
+    };
+    for (const auto& [request, answer] : cases) {
+        send(request);
+        EXPECT_EQ(only_reply(), answer) << request;
+    }
+    EXPECT_EQ(core.grants().folders(), std::vector<std::string>{"/tmp"});
+    EXPECT_EQ(media("%2Ftmp%2Fnothing-here.png"), 404);
+}
+
+TEST(EmbeddedUi, HoldsTheEntryDocumentOneScriptOneStyleSheetAndPictures) {
+    int scripts = 0, styles = 0, pictures = 0;
+    for (const UiFile& file : ui_files()) {
+        SCOPED_TRACE(std::string(file.path));
+        auto contents = decompress(file);
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(contents->size(), file.size);
+        scripts += file.content_type.starts_with("text/javascript");
+        styles += file.content_type.starts_with("text/css");
+        pictures += file.content_type.starts_with("image/");
+    }
+    EXPECT_EQ(scripts, 1);
+    EXPECT_EQ(styles, 1);
+    EXPECT_EQ(pictures, 2);
+
+    const UiFile* entry = find_ui_file("/");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->path, "index.html");
+    EXPECT_NE(decompress(*entry)->find("<div id=\"root\">"), std::string::npos);
+    EXPECT_EQ(find_ui_file("/index.html"), entry);
+    EXPECT_EQ(find_ui_file("/missing.js"), nullptr);
+}
+
+TEST(AppConfig, IconIs32By32Rgba) {
+    AppIcon icon = app_icon();
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+    EXPECT_EQ(icon.rgba.size(), 32u * 32u * 4u);
+    EXPECT_EQ(kMainWindow.label, "main");
+    EXPECT_EQ(kMainWindow.title, "brivo-author");
+}
+
+}  // namespace
+}  // namespace brivo::host

@@ -1,0 +1,224 @@
+#include "host/core/media_service.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <limits>
+
+#include "play_root/path_rules.hpp"
+
+namespace brivo::host {
+
+namespace {
+
+constexpr std::uint64_t kNoNumber = std::numeric_limits<std::uint64_t>::max();
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Digits only; saturates instead of overflowing, so a huge start is simply past the end.
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        unsigned digit = static_cast<unsigned>(c - '0');
+        value = value > (kNoNumber - digit) / 10 ? kNoNumber : value * 10 + digit;
+    }
+    return value;
+}
+
+struct ByteRange {
+    std::uint64_t first;
+    std::uint64_t last;  // inclusive
+};
+
+enum class RangeOutcome { whole, partial, unsatisfiable };
+
+// One "bytes=" range. Syntax that is not understood, and lists of several ranges, are
+// answered with the whole file, as the standard allows a server to.
+RangeOutcome resolve_range(std::optional<std::string_view> header, std::uint64_t size, ByteRange& range) {
+    if (!header) return RangeOutcome::whole;
+    std::string_view spec = trim(*header);
+    auto equals = spec.find('=');
+    if (equals == std::string_view::npos || !iequals(trim(spec.substr(0, equals)), "bytes")) return RangeOutcome::whole;
+    spec = trim(spec.substr(equals + 1));
+    if (spec.find(',') != std::string_view::npos) return RangeOutcome::whole;
+    auto dash = spec.find('-');
+    if (dash == std::string_view::npos) return RangeOutcome::whole;
+    std::string_view first_text = trim(spec.substr(0, dash));
+    std::string_view last_text = trim(spec.substr(dash + 1));
+    if (first_text.empty()) {
+        auto suffix = parse_number(last_text);
+        if (!suffix) return RangeOutcome::whole;
+        if (*suffix == 0 || size == 0) return RangeOutcome::unsatisfiable;
+        range = {size - std::min(*suffix, size), size - 1};
+        return RangeOutcome::partial;
+    }
+    auto first = parse_number(first_text);
+    if (!first) return RangeOutcome::whole;
+    std::uint64_t last = kNoNumber;
+    if (!last_text.empty()) {
+        auto parsed = parse_number(last_text);
+        if (!parsed || *parsed < *first) return RangeOutcome::whole;
+        last = *parsed;
+    }
+    if (*first >= size) return RangeOutcome::unsatisfiable;
+    range = {*first, std::min(last, size - 1)};
+    return RangeOutcome::partial;
+}
+
+MediaResponse refusal(int status, std::string text) {
+    MediaResponse response;
+    response.status = status;
+    response.body = std::move(text);
+    response.headers = {{"Content-Type", "text/plain; charset=utf-8"},
+                        {"Content-Length", std::to_string(response.body.size())},
+                        {"X-Content-Type-Options", "nosniff"}};
+    return response;
+}
+
+}  // namespace
+
+MediaFile::~MediaFile() { ::close(fd_); }
+
+std::size_t MediaFile::read(std::uint64_t offset, char* buffer, std::size_t size) const {
+    for (;;) {
+        ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
+std::string_view MediaResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (iequals(key, name)) return value;
+    }
+    return {};
+}
+
+std::string MediaResponse::read_all() const {
+    if (!file) return body;
+    std::string bytes(length, '\0');
+    std::uint64_t done = 0;
+    while (done < length) {
+        std::size_t got = file->read(offset + done, bytes.data() + done, length - done);
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::optional<std::string> percent_decode(std::string_view encoded) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    decoded.reserve(encoded.size());
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            decoded += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size()) return std::nullopt;
+        int high = hex(encoded[i + 1]);
+        int low = hex(encoded[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+std::string media_content_type(std::string_view path) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {"png", "image/png"},        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},        {"webp", "image/webp"},       {"bmp", "image/bmp"},
+        {"avif", "image/avif"},      {"svg", "image/svg+xml"},     {"ico", "image/x-icon"},
+        {"tif", "image/tiff"},       {"tiff", "image/tiff"},       {"mp4", "video/mp4"},
+        {"m4v", "video/mp4"},        {"mov", "video/quicktime"},   {"webm", "video/webm"},
+        {"mkv", "video/x-matroska"}, {"avi", "video/x-msvideo"},   {"wmv", "video/x-ms-wmv"},
+        {"mpg", "video/mpeg"},       {"mpeg", "video/mpeg"},       {"ogv", "video/ogg"},
+        {"ts", "video/mp2t"},        {"mp3", "audio/mpeg"},        {"wav", "audio/wav"},
+    };
+    auto slash = path.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    auto dot = name.rfind('.');
+    if (dot != std::string_view::npos) {
+        std::string_view extension = name.substr(dot + 1);
+        for (const auto& [known, type] : kTypes) {
+            if (iequals(extension, known)) return std::string(type);
+        }
+    }
+    return "application/octet-stream";
+}
+
+MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD") {
+        MediaResponse response = refusal(405, "Method not allowed");
+        response.headers.emplace_back("Allow", "GET, HEAD");
+        return response;
+    }
+    auto decoded = percent_decode(request.encoded_path);
+    if (!decoded) return refusal(400, "Malformed media URL");
+    // A NUL would cut the path short where the system reads it.
+    if (decoded->find('\0') != std::string::npos) return refusal(400, "Malformed media URL");
+    // The check and the open use the same normalised text, so ".." cannot climb out
+    // after the check; links below a granted folder are followed on purpose.
+    auto path = play_root::normalize_absolute_path(*decoded);
+    if (!path || !grants.allows(*path)) return refusal(403, "Forbidden");
+
+    // Non-blocking, so that a FIFO in a granted folder cannot hold the request.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return refusal(errno == EACCES || errno == EPERM ? 403 : 404, "Not found");
+    auto file = std::make_shared<const MediaFile>(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return refusal(404, "Not found");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+
+    ByteRange range{0, 0};
+    RangeOutcome outcome = resolve_range(request.range, size, range);
+    if (outcome == RangeOutcome::unsatisfiable) {
+        MediaResponse response = refusal(416, "Range not satisfiable");
+        response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        response.headers.emplace_back("Accept-Ranges", "bytes");
+        return response;
+    }
+
+    MediaResponse response;
+    response.headers.emplace_back("Content-Type", media_content_type(*path));
+    response.headers.emplace_back("Accept-Ranges", "bytes");
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    if (outcome == RangeOutcome::partial) {
+        response.status = 206;
+        response.offset = range.first;
+        response.length = range.last - range.first + 1;
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                           std::to_string(range.last) + "/" + std::to_string(size));
+    } else {
+        response.status = 200;
+        response.length = size;
+    }
+    response.headers.emplace_back("Content-Length", std::to_string(response.length));
+    if (request.method == "GET") response.file = std::move(file);
+    return response;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,63 @@
+#pragma once
+
+// The media URL service, independent of how requests arrive: a host hands over the method,
+// the encoded path segment and the Range header, and sends back what comes out. Files are
+// opened before the answer is made, so what was checked is what gets served.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "play_root/media_grants.hpp"
+
+namespace brivo::host {
+
+struct MediaRequest {
+    std::string_view method;        // "GET" or "HEAD"; anything else is refused
+    std::string_view encoded_path;  // after the service's prefix, without the query
+    std::optional<std::string_view> range;
+};
+
+// An open file, owned; reads by position so that several answers can share nothing.
+class MediaFile {
+public:
+    explicit MediaFile(int fd) : fd_(fd) {}
+    ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    // Up to `size` bytes at `offset`; 0 at the end of the file or on a read error.
+    std::size_t read(std::uint64_t offset, char* buffer, std::size_t size) const;
+
+private:
+    int fd_;
+};
+
+struct MediaResponse {
+    int status = 500;
+    // Content-Type, Content-Length, Accept-Ranges, X-Content-Type-Options and, for 206
+    // and 416, Content-Range. A transport that counts the length itself may drop its own.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;  // a short text for refusals; empty when `file` is set
+    // The bytes to send for 200 and 206: `length` bytes from `offset` (none for HEAD).
+    std::shared_ptr<const MediaFile> file;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+
+    std::string_view header(std::string_view name) const;
+    // The whole body in memory: for tests and small files.
+    std::string read_all() const;
+};
+
+// "%XX" decoded; nothing when an escape is malformed.
+std::optional<std::string> percent_decode(std::string_view encoded);
+
+std::string media_content_type(std::string_view path);
+
+MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaRequest& request);
+
+}  // namespace brivo::host

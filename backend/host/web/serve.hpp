@@ -1,0 +1,9 @@
+#pragma once
+
+namespace brivo::host::web {
+
+// `serve [--port N]`: the UI and its host over HTTP on 127.0.0.1. Prints the address with
+// its access token as the first line of standard output, then serves until killed.
+int run_serve(int argc, char** argv);
+
+}  // namespace brivo::host::web

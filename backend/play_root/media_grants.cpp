@@ -1,0 +1,48 @@
+#include "play_root/media_grants.hpp"
+
+#include <algorithm>
+
+#include "play_root/path_rules.hpp"
+
+namespace brivo::play_root {
+
+namespace {
+
+bool inside(std::string_view folder, std::string_view path) {
+    if (folder == "/") return true;
+    if (path.size() < folder.size() || path.substr(0, folder.size()) != folder) return false;
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+}  // namespace
+
+std::optional<std::string> MediaGrants::grant(std::string_view folder) {
+    if (folder.empty()) return std::string("Cannot grant media access: the play-root path is empty");
+    if (folder.find('\0') != std::string_view::npos) {
+        return std::string("Cannot grant media access: the play-root path contains a NUL character");
+    }
+    auto normalized = normalize_absolute_path(folder);
+    if (!normalized) {
+        return "Cannot grant media access to " + std::string(folder) + ": the play-root path is not absolute";
+    }
+    std::lock_guard lock(mutex_);
+    if (std::find(folders_.begin(), folders_.end(), *normalized) == folders_.end()) {
+        folders_.push_back(std::move(*normalized));
+    }
+    return std::nullopt;
+}
+
+bool MediaGrants::allows(std::string_view path) const {
+    auto normalized = normalize_absolute_path(path);
+    if (!normalized) return false;
+    std::lock_guard lock(mutex_);
+    return std::any_of(folders_.begin(), folders_.end(),
+                       [&](const std::string& folder) { return inside(folder, *normalized); });
+}
+
+std::vector<std::string> MediaGrants::folders() const {
+    std::lock_guard lock(mutex_);
+    return folders_;
+}
+
+}  // namespace brivo::play_root

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivo::play_root {
+
+// The folders whose files the media URL service may serve, each with everything below
+// it. Commands add on the UI thread while the service reads from its own threads, so one
+// lock guards the set. It only grows and lives as long as the process.
+class MediaGrants {
+public:
+    // Nothing on success, else why the folder cannot be granted. Granting a folder twice
+    // changes nothing.
+    std::optional<std::string> grant(std::string_view folder);
+
+    // Whether an absolute path lies inside a granted folder, judged on the lexically
+    // normalised path, whole component by whole component. Links are not resolved: a
+    // play-root may link its media folders elsewhere and they are still served.
+    bool allows(std::string_view path) const;
+
+    std::vector<std::string> folders() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> folders_;  // normalised, "/"-separated, no trailing "/"
+};
+
+}  // namespace brivo::play_root

@@ -1,0 +1,39 @@
+#pragma once
+
+// Purely textual path rules: no file-system lookup, no links followed. Both "\" and "/"
+// separate components whatever system runs the code, because paths from the UI may mix them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace brivo::play_root {
+
+// One component of a path split for comparison. A Windows prefix ("C:", "\\server\share",
+// "\\?\C:", "\\?\UNC\server\share", "\\?\name", "\\.\name") is one component of its
+// own, followed by a root component when a separator comes after it.
+struct PathComponent {
+    enum class Kind { drive, unc, verbatim, verbatim_drive, verbatim_unc, device, root, current, parent, normal };
+    Kind kind;
+    std::string text;  // the drive letter upper-cased; the server and share as written
+
+    bool operator==(const PathComponent&) const = default;
+};
+
+// Repeated separators count as one, a trailing separator adds nothing, "." is dropped
+// except at the very start, ".." stays a component of its own.
+std::vector<PathComponent> split_path_components(std::string_view path);
+
+// The relative reference ("<subfolder>/<name>") for a file chosen to relink an item, or
+// the refusal text when the file is not directly inside `<play_root>/<subfolder>`.
+Result<std::string, std::string> relink_reference(std::string_view play_root, std::string_view subfolder,
+                                                  std::string_view chosen_file);
+
+// "/"-rooted path with "." and ".." resolved lexically and both separators read as "/";
+// nothing when the path is not absolute, holds a NUL, or climbs above the root.
+std::optional<std::string> normalize_absolute_path(std::string_view path);
+
+}  // namespace brivo::play_root

@@ -1,0 +1,76 @@
+// Starts the browser host and a headless Chromium for one test file, each with fresh
+// folders of its own, and stops both afterwards.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const webHostBinary = process.env.BRIVO_WEB ?? resolve(here, '../../../build/brivo-rezevi-web');
+
+// Without the background-networking flags Chromium keeps trying to reach the network.
+const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export function temporaryFolder(prefix) {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+export async function startWebHost() {
+  const configHome = temporaryFolder('brivo-e2e-config-');
+  const child = spawn(webHostBinary, ['serve'], {
+    env: { ...process.env, XDG_CONFIG_HOME: configHome },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const firstLine = await new Promise((resolveLine, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.once('line', resolveLine);
+    child.once('exit', (code) => reject(new Error(`brivo-rezevi-web serve exited with ${code}`)));
+    child.once('error', reject);
+  });
+  const url = new URL(firstLine);
+  const token = url.searchParams.get('token');
+  const origin = url.origin;
+  return {
+    url: firstLine,
+    origin,
+    token,
+    // Answers the next picker, or the one already waiting.
+    async pick(answer) {
+      const response = await fetch(`${origin}/__test/pick?token=${token}`, {
+        method: 'POST',
+        body: JSON.stringify(answer),
+      });
+      if (!response.ok) throw new Error(`/__test/pick answered ${response.status}`);
+    },
+    async stop() {
+      child.kill();
+      rmSync(configHome, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launchChromium() {
+  const userDataDir = temporaryFolder('brivo-e2e-chromium-');
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: chromiumFlags,
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}

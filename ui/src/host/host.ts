@@ -1,0 +1,74 @@
+import type { HostAdapter } from './adapter';
+import { CLOSE_REQUESTED_EVENT } from './protocol';
+import type { HostAnswer, HostRequest, MessageBoxRequest } from './protocol';
+
+export type CloseRequestedListener = () => void;
+
+export interface Host {
+  // Resolves with the command's value; rejects with its failure value (a text, or a list
+  // of texts for a refused save).
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  setTitle(title: string): Promise<void>;
+  // A close request: without a subscription the window closes and the application ends.
+  close(): Promise<void>;
+  // While at least one listener is subscribed, close requests only notify.
+  onCloseRequested(listener: CloseRequestedListener): () => void;
+  destroy(): Promise<void>;
+  version(): Promise<string>;
+  messageBox(request: MessageBoxRequest): Promise<string>;
+  mediaUrl(path: string): string;
+}
+
+function unwrap(answer: HostAnswer): unknown {
+  if ('ok' in answer) return answer.ok;
+  throw answer.err;
+}
+
+// `events` is where the host delivers its notifications; `endPage` runs when a host
+// without a native window has closed.
+export function createHost(adapter: HostAdapter, events: EventTarget, endPage: () => void = () => {}): Host {
+  const listeners = new Set<CloseRequestedListener>();
+  const notify = () => {
+    for (const listener of [...listeners]) listener();
+  };
+  events.addEventListener(CLOSE_REQUESTED_EVENT, notify);
+
+  const request = async (message: HostRequest): Promise<unknown> => unwrap(await adapter.send(message));
+  const ended = async (message: HostRequest) => {
+    await request(message);
+    if (adapter.closesLocally) endPage();
+  };
+
+  return {
+    invoke: async <T>(command: string, args: Record<string, unknown> = {}) =>
+      (await request({ command, args })) as T,
+    setTitle: async (title) => {
+      adapter.showTitle?.(title);
+      await request({ host: 'set_title', title });
+    },
+    close: async () => {
+      // A host without a native window sees close requests only from here.
+      if (adapter.closesLocally && listeners.size > 0) {
+        events.dispatchEvent(new Event(CLOSE_REQUESTED_EVENT));
+        return;
+      }
+      await ended({ host: 'close' });
+    },
+    onCloseRequested: (listener) => {
+      const wrapped: CloseRequestedListener = () => listener();
+      listeners.add(wrapped);
+      if (listeners.size === 1) void request({ host: 'set_close_subscribed', subscribed: true }).catch(() => {});
+      return () => {
+        if (!listeners.delete(wrapped)) return;
+        if (listeners.size === 0) void request({ host: 'set_close_subscribed', subscribed: false }).catch(() => {});
+      };
+    },
+    destroy: () => ended({ host: 'destroy' }),
+    version: async () => String(await request({ host: 'version' })),
+    messageBox: async (box) => {
+      if (adapter.showMessageBox) return adapter.showMessageBox(box);
+      return String(await request({ host: 'message_box', ...box }));
+    },
+    mediaUrl: (path) => adapter.mediaUrl(path),
+  };
+}

@@ -1,0 +1,30 @@
+import type { HostAdapter } from './adapter';
+import { showInPageMessageBox } from './inPageMessageBox';
+import { encodeMediaPath, isHostAnswer } from './protocol';
+import type { HostAnswer, HostRequest } from './protocol';
+
+// The browser host hands out its address with the access token as a query parameter;
+// the page keeps the token and sends it with every request.
+export function createWebAdapter(location: Location, doc: Document): HostAdapter {
+  const token = new URLSearchParams(location.search).get('token') ?? '';
+  return {
+    async send(request: HostRequest): Promise<HostAnswer> {
+      const response = await fetch('/ipc', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Brivo-Token': token },
+        body: JSON.stringify(request),
+      });
+      const answer: unknown = await response.json().catch(() => undefined);
+      if (!isHostAnswer(answer)) return { err: `the host answered ${response.status}` };
+      return answer;
+    },
+    mediaUrl(path: string): string {
+      return `/media/${encodeMediaPath(path)}?token=${encodeURIComponent(token)}`;
+    },
+    showMessageBox: (request) => showInPageMessageBox(doc, request),
+    closesLocally: true,
+    showTitle: (title) => {
+      doc.title = title;
+    },
+  };
+}
