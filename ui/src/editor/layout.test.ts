@@ -35,6 +35,12 @@ describe('initial layout', () => {
     for (const { x, y } of layout.values()) expect(Math.hypot(x - r, y - r)).toBeCloseTo(r, 9);
   });
 
+  it('keeps ids that are also object member names as ordinary keys', () => {
+    const layout = initialLayout(playlist('__proto__', [video('__proto__'), video('constructor')]));
+    expect([...layout.keys()]).toEqual(['__proto__', 'constructor']);
+    expect(layout.get('constructor')?.y).toBeCloseTo(360, 9);
+  });
+
   it('a new editor starts from it', () => {
     const doc = playlist('b', [video('a'), video('b')]);
     expect(createEditorState({ scan: { videos: [], images: [] }, playlist: doc }).positions).toEqual(initialLayout(doc));
