@@ -5,8 +5,17 @@
 #include "play_root/path_rules.hpp"
 #include "play_root/play_root.hpp"
 #include "platform/platform.hpp"
+#include "playlist/load_save.hpp"
+#include "playlist/reading.hpp"
+#include "playlist/writing.hpp"
+#include "settings/settings.hpp"
 
 namespace brivo::commands {
+
+template <>
+Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value) {
+    return playlist::playlist_from_json(value);
+}
 
 std::vector<Command> command_table() {
     std::vector<Command> table;
@@ -20,6 +29,37 @@ std::vector<Command> command_table() {
         "scan_play_root", Kind::sync,
         [](HostContext&, std::string path) -> CommandResult { return play_root::to_json(play_root::scan_play_root(path)); },
         arg<std::string>("path")));
+    table.push_back(command("get_last_play_root", Kind::sync, [](HostContext& context) -> CommandResult {
+        auto last = settings::read_settings(context.settings_dir).last_play_root;
+        return last ? Json(std::move(*last)) : Json(nullptr);
+    }));
+    table.push_back(command(
+        "set_last_play_root", Kind::sync,
+        [](HostContext& context, std::string path) -> CommandResult {
+            auto stored = settings::set_last_play_root(context.settings_dir, path);
+            if (!stored) return Failure{Json(std::move(stored.error()))};
+            return Json(nullptr);
+        },
+        arg<std::string>("path")));
+    table.push_back(command("get_recent_play_roots", Kind::sync, [](HostContext& context) -> CommandResult {
+        return Json(settings::read_settings(context.settings_dir).recent_play_roots);
+    }));
+    table.push_back(command(
+        "load_playlist_file", Kind::sync,
+        [](HostContext&, std::string play_root) -> CommandResult {
+            auto loaded = playlist::load_playlist_file(play_root);
+            if (!loaded) return Failure{Json(std::move(loaded.error()))};
+            return playlist::to_json(loaded.value());
+        },
+        arg<std::string>("playRoot")));
+    table.push_back(command(
+        "save_playlist_file", Kind::sync,
+        [](HostContext&, std::string play_root, playlist::PlaylistFile file, std::string authored_with) -> CommandResult {
+            auto saved = playlist::save_playlist_file(play_root, std::move(file), std::move(authored_with));
+            if (!saved) return Failure{Json(std::move(saved.error()))};
+            return Json(nullptr);
+        },
+        arg<std::string>("playRoot"), arg<playlist::PlaylistFile>("playlist"), arg<std::string>("authoredWith")));
     // Thumbnails on macOS come from the web view itself; the command exists so that the
     // same UI can ask on every system.
     table.push_back(command(

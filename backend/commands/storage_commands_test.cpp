@@ -1,0 +1,119 @@
+// The settings and playlist commands, called the way the UI calls them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "commands/command_table.hpp"
+#include "commands/dispatcher.hpp"
+#include "platform/files.hpp"
+
+namespace brivo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("brivo-storage-commands-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        root = base / "show";
+        fs::create_directories(root / "videos");
+        std::ofstream(root / "videos" / "intro.mp4") << "v";
+        context.settings_dir = (base / "config" / "com.example.App").string();
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    std::string call(std::string_view name, const Json& args) {
+        std::string envelope;
+        dispatcher.dispatch(name, Payload::json(args), [&](Answer answer) { envelope = answer.envelope(); });
+        return envelope;
+    }
+    std::string playlist_on_disk() const { return platform::read_file((root / "playlist.brv").string()).value(); }
+
+    fs::path base, root;
+    HostContext context;
+    WorkerPool workers{1};
+    Dispatcher dispatcher{command_table(), context, workers, [](std::function<void()> f) { f(); }};
+};
+
+TEST_F(StorageCommands, RememberPlayRoots) {
+    EXPECT_EQ(call("get_last_play_root", Json::object()), R"({"ok":null})");
+    EXPECT_EQ(call("get_recent_play_roots", Json::object()), R"({"ok":[]})");
+    EXPECT_EQ(call("set_last_play_root", {{"path", "/a"}, {"extra", 1}}), R"({"ok":null})");
+    EXPECT_EQ(call("set_last_play_root", {{"path", "/b"}}), R"({"ok":null})");
+    EXPECT_EQ(call("get_last_play_root", Json::object()), R"({"ok":"/b"})");
+    EXPECT_EQ(call("get_recent_play_roots", Json::object()), R"({"ok":["/b","/a"]})");
+    EXPECT_EQ(call("set_last_play_root", {{"path", nullptr}}),
+              R"({"err":"invalid args `path` for command `set_last_play_root`: invalid type: null, expected a string"})");
+
+    context.settings_dir = "";
+    EXPECT_EQ(call("set_last_play_root", {{"path", "/c"}}), R"({"err":"unknown path"})");
+    EXPECT_EQ(call("get_last_play_root", Json::object()), R"({"ok":null})");
+}
+
+TEST_F(StorageCommands, LoadAndSaveAPlaylist) {
+    const std::string play_root = root.string();
+    EXPECT_EQ(call("load_playlist_file", {{"playRoot", play_root}}),
+              R"({"ok":{"play_start":"","media_path":".","playlist":[]}})");
+    std::ofstream(root / "playlist.brv") << "{play_start: 'intro.mp4', playlist: [{type: 'video', file: 'videos/intro.mp4'}]}";
+    const std::string loaded = call("load_playlist_file", {{"playRoot", play_root}});
+    EXPECT_EQ(loaded, R"({"ok":{"play_start":"intro.mp4","media_path":".","playlist":[{"type":"video","id":"intro.mp4",)"
+                      R"("file":"videos/intro.mp4","serial_triggers":[],"time_triggers":[]}]}})");
+
+    const Json playlist = Json::parse(loaded)["ok"];
+    EXPECT_EQ(call("save_playlist_file", {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}}),
+              R"({"ok":null})");
+    EXPECT_NE(playlist_on_disk().find(R"("authored_with": "t")"), std::string::npos);
+
+    std::ofstream(root / "playlist.brv") << "{";
+    EXPECT_EQ(call("load_playlist_file", {{"playRoot", play_root}}),
+              R"({"err":"unexpected end of input at line 1 column 2"})");
+}
+
+TEST_F(StorageCommands, RefusedSaveAnswersTheListAndTouchesNothing) {
+    const std::string play_root = root.string();
+    std::ofstream(root / "playlist.brv") << "before";
+    Json playlist = {{"play_start", " "},
+                     {"playlist",
+                      {{{"type", "video"}, {"id", "a"}, {"file", "videos/gone.mp4"}},
+                       {{"type", "video"}, {"id", "a"}, {"file", "videos/intro.mp4"}}}}};
+    EXPECT_EQ(call("save_playlist_file", {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}}),
+              R"({"err":["Duplicate id \"a\" is used by more than one item.",)"
+              R"("play_start is not set — mark one item as the start item.",)"
+              R"("Item \"a\": file \"videos/gone.mp4\" doesn't exist."]})");
+
+    const std::string prefix = "{\"err\":\"invalid args `";
+    const std::pair<Json, std::string> argument_failures[] = {
+        {Json::object(),
+         "playRoot` for command `save_playlist_file`: command save_playlist_file missing required key playRoot"},
+        {{{"playRoot", play_root}, {"playlist", {{"play_start", "a"}}}},
+         "authoredWith` for command `save_playlist_file`: command save_playlist_file missing required key authoredWith"},
+        {{{"playRoot", play_root},
+          {"playlist", {{"playlist", {{{"type", "video"}, {"id", "a"}, {"file", "f"}, {"volume", 5.5}}}}}},
+          {"authoredWith", "t"}},
+         "playlist` for command `save_playlist_file`: invalid type: floating point `5.5`, expected i64"},
+        {{{"playRoot", play_root},
+          {"playlist", {{"playlist", {{{"type", "video"}, {"file", "f"}}}}}},
+          {"authoredWith", "t"}},
+         "playlist` for command `save_playlist_file`: missing field `id`"},
+    };
+    for (const auto& [args, failure] : argument_failures) {
+        SCOPED_TRACE(args.dump());
+        EXPECT_EQ(call("save_playlist_file", args), prefix + failure + "\"}");
+    }
+    EXPECT_EQ(playlist_on_disk(), "before");
+
+    fs::remove_all(root);
+    playlist = {{"play_start", "a"}, {"playlist", {{{"type", "video"}, {"id", "a"}, {"file", (base / "x").string()}}}}};
+    std::ofstream(base / "x") << "x";
+    EXPECT_EQ(call("save_playlist_file", {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}}),
+              R"x({"err":["No such file or directory (os error 2)"]})x");
+}
+
+}  // namespace
+}  // namespace brivo::commands

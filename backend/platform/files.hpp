@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading and replacing whole files. Texts of failures are the system's messages
+// (see os_error_text).
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "common/result.hpp"
+
+namespace brivo::platform {
+
+// True when `path` names a regular file, following links. Any error counts as false.
+bool is_regular_file(const std::string& path);
+
+// The whole content of the file at `path`.
+Result<std::string, std::string> read_file(const std::string& path);
+
+// Replaces the content of `path` with `bytes`, creating the file when it is missing. The
+// bytes go to a temporary file beside it, are flushed to the disk, and the temporary file
+// is then renamed over `path`: a reader sees the old content or the new, never a part, and
+// a failure at any step leaves the old file whole. An existing file keeps its permissions;
+// one that may not be written (or a folder in its place) fails the call untouched.
+Result<std::monostate, std::string> replace_file(const std::string& path, std::string_view bytes);
+
+}  // namespace brivo::platform

@@ -1,0 +1,107 @@
+#include "settings/settings.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/json.hpp"
+#include "json5/reader.hpp"
+#include "platform/files.hpp"
+#include "platform/platform.hpp"
+
+namespace brivo::settings {
+
+namespace {
+
+bool read_string_or_null(json5::Reader& reader, std::optional<std::string>& out) {
+    json5::Kind kind;
+    if (!reader.peek(kind)) return false;
+    if (kind == json5::Kind::null) {
+        out.reset();
+        return reader.read_null();
+    }
+    return kind == json5::Kind::string && reader.read_string(out.emplace());
+}
+
+bool read_string_list(json5::Reader& reader, std::vector<std::string>& out) {
+    json5::Kind kind;
+    if (!reader.peek(kind) || kind != json5::Kind::array || !reader.begin_array()) return false;
+    out.clear();
+    while (reader.next_element()) {
+        if (!reader.peek(kind) || kind != json5::Kind::string || !reader.read_string(out.emplace_back())) return false;
+    }
+    return !reader.failed();
+}
+
+Settings read_settings_file(const std::string& path) {
+    auto text = platform::read_file(path);
+    if (!text) return {};
+    return parse_settings(text.value()).value_or(Settings{});
+}
+
+}  // namespace
+
+Result<std::string, std::string> settings_path(const std::string& settings_dir) {
+    if (settings_dir.empty()) return Failure{std::string("unknown path")};
+    std::error_code error;
+    std::filesystem::create_directories(settings_dir, error);
+    if (error) return Failure{platform::os_error_text(error.value())};
+    return platform::join_path(settings_dir, "settings.json");
+}
+
+std::optional<Settings> parse_settings(std::string_view text) {
+    json5::Reader reader(text);
+    Settings settings;
+    bool seen_last = false, seen_recent = false;
+    if (!reader.begin_object()) return std::nullopt;
+    std::string_view key;
+    while (reader.next_member(key)) {
+        bool ok;
+        if (key == "last_play_root") {
+            ok = !std::exchange(seen_last, true) && read_string_or_null(reader, settings.last_play_root);
+        } else if (key == "recent_play_roots") {
+            ok = !std::exchange(seen_recent, true) && read_string_list(reader, settings.recent_play_roots);
+        } else {
+            ok = reader.skip_value();
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (reader.failed() || !reader.finish()) return std::nullopt;
+    return settings;
+}
+
+std::string settings_text(const Settings& settings) {
+    Json object = Json::object();
+    object.emplace("last_play_root", settings.last_play_root ? Json(*settings.last_play_root) : Json(nullptr));
+    object.emplace("recent_play_roots", settings.recent_play_roots);
+    return object.dump(2);
+}
+
+Settings read_settings(const std::string& settings_dir) {
+    auto path = settings_path(settings_dir);
+    if (!path) return {};
+    return read_settings_file(path.value());
+}
+
+Result<std::monostate, std::string> set_last_play_root(const std::string& settings_dir, const std::string& path) {
+    auto file = settings_path(settings_dir);
+    if (!file) return Failure{std::move(file.error())};
+    Settings settings = read_settings_file(file.value());
+    auto& recent = settings.recent_play_roots;
+    // Only exact equals go; repeats among the other entries stay as a hand-edited file has them.
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kMaxRecentPlayRoots) recent.resize(kMaxRecentPlayRoots);
+    settings.last_play_root = path;
+    std::string text;
+    try {
+        text = settings_text(settings);
+    } catch (const std::exception& error) {
+        // A path handed over as text need not be valid UTF-8 here; JSON cannot hold it.
+        return Failure{std::string(error.what())};
+    }
+    auto written = platform::replace_file(file.value(), text);
+    if (!written) return Failure{std::move(written.error())};
+    return std::monostate{};
+}
+
+}  // namespace brivo::settings
