@@ -1,0 +1,162 @@
+#include "host/gtk/app.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "common/app_config.hpp"
+#include "host/core/app_config.hpp"
+#include "host/core/embedded_ui.hpp"
+#include "host/core/host_core.hpp"
+#include "host/gtk/glib_ptr.hpp"
+#include "host/gtk/main_window.hpp"
+#include "host/gtk/native_dialogs.hpp"
+#include "host/gtk/schemes.hpp"
+#include "host/gtk/ui_thread.hpp"
+#include "platform/platform.hpp"
+
+namespace brivo::host::gtk {
+
+namespace {
+
+int fatal(const std::string& cause) {
+    std::fprintf(stderr, "%s: the application could not be run: %s\n", std::string(app::kProductName).c_str(),
+                 cause.c_str());
+    return 1;
+}
+
+// Watches the first load: until the UI has loaded once, a failure to load it (or a web
+// process that dies) means the application cannot run.
+struct StartWatch {
+    MainWindow* window = nullptr;
+    bool started = false;
+    std::optional<std::string> failure;
+
+    void fail(std::string cause) {
+        if (started || failure) return;
+        failure = std::move(cause);
+        window->destroy();
+    }
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        if (event == WEBKIT_LOAD_FINISHED) static_cast<StartWatch*>(self)->started = true;
+    }
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+        if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            static_cast<StartWatch*>(self)->fail(std::string("the user interface did not load from ") + uri + ": " +
+                                                 error->message);
+        }
+        return FALSE;
+    }
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+        static_cast<StartWatch*>(self)->fail("the web content process ended while starting");
+    }
+};
+
+// The native side the host core asks for: our window and dialogs, our road to the UI thread.
+class DesktopPlatform : public HostPlatform {
+public:
+    void attach(MainWindow* window) { window_ = window; }
+    NativeDialogs& native_dialogs() { return dialogs_; }
+
+    void post_to_ui(std::function<void()> task) override { gtk::post_to_ui(std::move(task)); }
+    commands::DialogService& dialogs() override { return dialogs_; }
+    void set_title(std::string_view title) override {
+        if (window_) window_->set_title(title);
+    }
+    void notify_close_requested() override {
+        if (window_) window_->notify_close_requested();
+    }
+    void destroy_window() override {
+        if (window_) window_->destroy();
+    }
+    void show_message_box(const MessageBox& box, std::function<void(std::string)> answer) override {
+        if (window_) {
+            window_->show_message_box(box, std::move(answer));
+        } else {
+            gtk::show_message_box(nullptr, box, std::move(answer));
+        }
+    }
+
+private:
+    NativeDialogs dialogs_;
+    MainWindow* window_ = nullptr;
+};
+
+struct Automation {
+    MainWindow* window = nullptr;
+    SignalConnection create_web_view;
+
+    // WebDriver asks for a browsing context; ours is the one window the app already has.
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
+        return static_cast<Automation*>(self)->window->view();
+    }
+    static void on_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, std::string(app::kProductName).c_str());
+        webkit_application_info_set_version(info, 0, 1, 0);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        static_cast<Automation*>(self)->create_web_view =
+            SignalConnection(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+    }
+};
+
+}  // namespace
+
+int run_app(const AppOptions& options) {
+    g_set_prgname(std::string(app::kIdentifier).c_str());
+    g_set_application_name(std::string(app::kProductName).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return fatal(g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY") ? "the display cannot be opened"
+                                                                         : "there is no display (DISPLAY is not set)");
+    }
+    if (!find_ui_file(kEntryDocument)) return fatal("the embedded user interface has no entry document");
+
+    // Start-up in the documented order: the dialog service and the link opener (the
+    // window's navigation policy) belong to the platform; the core installs the
+    // dispatcher; the window is built last and loads the UI.
+    std::string settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
+    DesktopPlatform desktop;
+    HostCore core(desktop, std::move(settings_dir));
+
+    // The page keeps nothing between runs: no cookies, no storage, no disk cache. It is
+    // served from memory, so the smallest cache model fits.
+    auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_schemes(context.get(), core);
+
+    Automation automation;
+    SignalConnection automation_started;
+    if (options.allow_automation) {
+        webkit_web_context_set_automation_allowed(context.get(), TRUE);
+        automation_started =
+            SignalConnection(context.get(), "automation-started", G_CALLBACK(Automation::on_started), &automation);
+    }
+
+    StartWatch start;
+    {
+        MainWindow window(context.get(), core, WindowOptions{options.allow_automation}, [] { gtk_main_quit(); });
+        desktop.attach(&window);
+        automation.window = &window;
+        start.window = &window;
+        SignalConnection load_changed(window.view(), "load-changed", G_CALLBACK(StartWatch::on_load_changed), &start);
+        SignalConnection load_failed(window.view(), "load-failed", G_CALLBACK(StartWatch::on_load_failed), &start);
+        SignalConnection terminated(window.view(), "web-process-terminated",
+                                    G_CALLBACK(StartWatch::on_web_process_terminated), &start);
+        if (options.before_load) options.before_load(window);
+        window.load(entry_uri());
+        gtk_main();
+        // Before the core's workers are joined: no picker may wait for a window that is gone.
+        desktop.native_dialogs().cancel_all();
+        desktop.attach(nullptr);
+        automation.create_web_view.disconnect();
+    }
+    automation_started.disconnect();
+    if (start.failure) return fatal(*start.failure);
+    return 0;
+}
+
+}  // namespace brivo::host::gtk

@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""The desktop app under Xvfb, driven through WebKitWebDriver: it starts, commands and host
+operations travel over the real channel, media URLs load pictures inside a grant only,
+the close subscription holds the window open, and the window's end ends the process.
+
+usage: desktop_e2e_test.py AUTOMATION-APP PLAIN-APP   (run under dbus-run-session)
+"""
+import ctypes
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+import zlib
+
+AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
+CALL_TIMEOUT = 30  # seconds, for every WebDriver call
+WORK = tempfile.mkdtemp(prefix='brivo-desktop-e2e-')
+
+
+def png(width, height):
+    """A small opaque PNG, so a loaded <img> reports these sizes."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    rows = b''.join(b'\0' + b'\x30\x90\xc0' * width for _ in range(height))
+    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+    return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as reader:
+        display = reader.readline().strip()
+    if not display:
+        raise RuntimeError('Xvfb did not start')
+    return xvfb, ':' + display
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [('client', XClientMessageEvent), ('pad', ctypes.c_long * 24)]
+
+
+class X11:
+    """Just enough Xlib to do what a window manager does: find a window by its title and ask
+    it to close (WM_DELETE_WINDOW), as the close button and Alt+F4 do."""
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL('libX11.so.6')
+        lib = self.lib
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = lib.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError('cannot open ' + display)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+    def window_titled(self, title):
+        return self.titled_windows().get(title)
+
+    def top_windows(self):
+        lib, root = self.lib, self.lib.XDefaultRootWindow(self.display)
+        parent, children, count = ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        lib.XQueryTree(self.display, root, ctypes.byref(ctypes.c_ulong()), ctypes.byref(parent),
+                       ctypes.byref(children), ctypes.byref(count))
+        try:
+            return [children[i] for i in range(count.value)]
+        finally:
+            if children:
+                lib.XFree(children)
+
+    def titled_windows(self):
+        titled = {}
+        for window in self.top_windows():
+            name = ctypes.c_char_p()
+            if self.lib.XFetchName(self.display, window, ctypes.byref(name)) and name.value is not None:
+                titled[name.value.decode()] = window
+                self.lib.XFree(name)
+        return titled
+
+    def request_close(self, window):
+        event = XEvent()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = self.lib.XInternAtom(self.display, b'WM_PROTOCOLS', 0)
+        event.client.format = 32
+        event.client.data[0] = self.lib.XInternAtom(self.display, b'WM_DELETE_WINDOW', 0)
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.lib.XFlush(self.display)
+
+
+class WebDriver:
+    def __init__(self, port):
+        self.base = f'http://127.0.0.1:{port}'
+        self.session = None
+
+    def call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={'Content-Type': 'application/json'})
+        try:
+            with urllib.request.urlopen(request, timeout=CALL_TIMEOUT) as response:
+                return json.loads(response.read() or b'null').get('value')
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f'{method} {path}: {error.code} {error.read()[:500]!r}') from None
+
+    def start(self, binary):
+        capabilities = {'webkitgtk:browserOptions': {'binary': binary, 'args': []}}
+        self.session = self.call('POST', '/session', {'capabilities': {'alwaysMatch': capabilities}})['sessionId']
+
+    def run(self, script, *args):
+        """Runs an async function body; `done` settles it. Rejections come back as {error}."""
+        wrapped = ('const done = arguments[arguments.length - 1];'
+                   f'(async (...args) => {{ {script} }})(...Array.from(arguments).slice(0, -1))'
+                   '.then((value) => done({value}), (error) => done({error: String(error)}));')
+        result = self.call('POST', f'/session/{self.session}/execute/async', {'script': wrapped, 'args': list(args)})
+        if 'error' in result:
+            raise AssertionError('page: ' + result['error'])
+        return result.get('value')
+
+    def end(self):
+        if self.session:
+            try:
+                self.call('DELETE', f'/session/{self.session}')
+            except (AssertionError, OSError):
+                pass  # the app may already be gone
+            self.session = None
+
+
+def children_of(pid):
+    found = []
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                with open(f'/proc/{entry}/stat') as stat:
+                    fields = stat.read().rsplit(')', 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append((int(entry), fields[0]))
+    return found
+
+
+def running(pid):
+    try:
+        with open(f'/proc/{pid}/stat') as stat:
+            return stat.read().rsplit(')', 1)[1].split()[0] != 'Z'
+    except OSError:
+        return False
+
+
+def wait_until(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise AssertionError('timed out waiting until ' + what)
+
+
+class DesktopApp(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+        for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
+            os.environ[name] = os.path.join(WORK, name.lower())
+            os.makedirs(os.environ[name])
+        os.environ['DISPLAY'] = cls.display
+        os.environ.pop('WAYLAND_DISPLAY', None)
+        cls.x11 = X11(cls.display)
+
+        cls.play_root = os.path.join(WORK, 'plays', 'lobby')
+        for sub in ('videos', 'images', 'images/deeper/still'):
+            os.makedirs(os.path.join(cls.play_root, sub), exist_ok=True)
+        with open(os.path.join(cls.play_root, 'videos', 'intro.mp4'), 'wb') as f:
+            f.write(b'\0' * 64)
+        for relative, size in (('images/wide.png', (3, 2)), ('images/deeper/still/deep.png', (5, 4))):
+            with open(os.path.join(cls.play_root, relative), 'wb') as f:
+                f.write(png(*size))
+        cls.outside = os.path.join(WORK, 'plays', 'lobby2', 'images', 'other.png')
+        os.makedirs(os.path.dirname(cls.outside))
+        with open(cls.outside, 'wb') as f:
+            f.write(png(2, 2))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x11.close()
+        cls.xvfb.terminate()
+        cls.xvfb.wait(timeout=10)
+
+    def setUp(self):
+        port = free_port()
+        self.driver_process = subprocess.Popen(['WebKitWebDriver', f'--port={port}'], stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+        self.driver = WebDriver(port)
+        wait_until(lambda: self.port_open(port), 10, 'WebKitWebDriver listens')
+        self.driver.start(AUTOMATION_APP)
+        apps = [pid for pid, _ in children_of(self.driver_process.pid)]
+        self.assertEqual(len(apps), 1, 'WebKitWebDriver started one app')
+        self.app = apps[0]
+        self.driver.run('while (!window.brivoHost) await new Promise((r) => setTimeout(r, 20)); return true;')
+
+    def tearDown(self):
+        self.driver.end()
+        self.driver_process.terminate()
+        self.driver_process.wait(timeout=10)
+        if running(self.app):
+            os.kill(self.app, 9)
+
+    @staticmethod
+    def port_open(port):
+        with socket.socket() as s:
+            return s.connect_ex(('127.0.0.1', port)) == 0
+
+    def set_title_and_find_window(self, title):
+        """The page sets the title; the window then carries it. The page may set its own title
+        once while it starts, so the title is set again until the window shows ours."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            self.driver.run('await window.brivoHost.setTitle(args[0]);', title)
+            for _ in range(10):
+                window = self.x11.window_titled(title)
+                if window:
+                    return window
+                time.sleep(0.05)
+        raise AssertionError(f'no window is titled {title!r}')
+
+    def invoke(self, command, args):
+        return self.driver.run('try { return {ok: await window.brivoHost.invoke(args[0], args[1])}; }'
+                               ' catch (err) { return {err}; }', command, args)
+
+    def load_image(self, path):
+        return self.driver.run(
+            'const img = new Image();'
+            'await new Promise((resolve) => { img.onload = img.onerror = resolve; img.src = args[0]; });'
+            'return [img.naturalWidth, img.naturalHeight];', path)
+
+    def media_url(self, path):
+        return self.driver.run('return window.brivoHost.mediaUrl(args[0]);', path)
+
+    def test_commands_and_host_operations_travel_over_the_channel(self):
+        self.assertEqual(self.invoke('validate_play_root', {'path': self.play_root}),
+                         {'ok': {'valid': True, 'error': None, 'video_count': 1, 'image_count': 1}})
+        self.assertEqual(self.invoke('validate_play_root', {}), {
+            'err': 'invalid args `path` for command `validate_play_root`: '
+                   'command validate_play_root missing required key path'})
+        self.assertEqual(self.invoke('Validate_play_root', {}), {'err': 'Command Validate_play_root not found'})
+        self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0')
+        # Many calls in flight at once each get their own answer.
+        answers = self.driver.run(
+            'return Promise.all(Array.from({length: 20}, (_, i) =>'
+            ' window.brivoHost.invoke("generate_video_thumbnail_macos", {filePath: "v" + i})));')
+        self.assertEqual(answers, [None] * 20)
+
+    def test_media_urls_load_pictures_inside_a_grant_only(self):
+        wide = os.path.join(self.play_root, 'images', 'wide.png')
+        deep = os.path.join(self.play_root, 'images', 'deeper', 'still', 'deep.png')
+        self.assertEqual(self.load_image(self.media_url(wide)), [0, 0], 'nothing is granted at start')
+        self.assertEqual(self.invoke('register_play_root_asset_scope', {'path': self.play_root}), {'ok': None})
+        self.assertEqual(self.load_image(self.media_url(wide)), [3, 2])
+        self.assertEqual(self.load_image(self.media_url(deep)), [5, 4])
+        self.assertEqual(self.load_image(self.media_url(self.outside)), [0, 0], 'a sibling folder is not granted')
+        climbing = os.path.join(self.play_root, '..', 'lobby2', 'images', 'other.png')
+        self.assertEqual(self.load_image(self.media_url(climbing)), [0, 0])
+        # fetch() from the page's origin reads media too, with the service's own status codes.
+        statuses = self.driver.run(
+            'return Promise.all(args.map(async (url) => (await fetch(url, {headers: {Range: "bytes=0-7"}})).status));',
+            self.media_url(wide), self.media_url(self.outside), self.media_url(wide + '.missing'))
+        self.assertEqual(statuses, [206, 403, 404])
+
+    def test_a_picker_shows_on_the_ui_thread_and_answers_null_when_closed(self):
+        self.driver.run('window.relink = window.brivoHost.invoke("pick_relink_file",'
+                        ' {playRoot: args[0], subfolder: "videos"}); return true;', self.play_root)
+        wait_until(lambda: self.x11.window_titled('Locate file'), 10, 'the chooser titled "Locate file" shows')
+        self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0',
+                         'the page is answered while the chooser is open')
+        self.x11.request_close(self.x11.window_titled('Locate file'))
+        self.assertIsNone(self.driver.run('return await window.relink;'))
+
+    def test_the_page_cannot_navigate_away_from_the_ui(self):
+        start = self.driver.run('return location.href;')
+        self.assertEqual(start, 'brivo://app/index.html')
+        for target in ('file:///etc/hostname', 'about:blank', self.media_url(self.outside)):
+            self.driver.run('location.href = args[0]; return true;', target)
+            # A navigation that went ahead would have replaced the page before this round trip.
+            self.driver.run('await new Promise((r) => setTimeout(r, 300));'
+                            'return await window.brivoHost.version();')
+            self.assertEqual(self.driver.run('return location.href;'), start)
+
+    def test_the_app_ends_while_a_chooser_is_open(self):
+        before = set(self.x11.top_windows())
+        self.driver.run('window.brivoHost.invoke("pick_play_root_folder", {}); return true;')
+        # The folder chooser has no title of its own: it shows as a new top-level window.
+        wait_until(lambda: set(self.x11.top_windows()) - before, 10, 'the chooser shows')
+        try:
+            self.driver.run('window.brivoHost.destroy(); return true;')
+        except AssertionError:
+            pass  # the window may go before WebDriver hears back from it
+        wait_until(lambda: not running(self.app), 10, 'the app ends without waiting for the chooser')
+
+    def test_a_message_box_waits_without_holding_the_page_and_answers_its_cancel_label_when_dismissed(self):
+        self.driver.run('window.answer = window.brivoHost.messageBox({text: "Save changes?", title: "Unsaved changes",'
+                        ' kind: "warning", buttons: {yes: "OK", no: "No", cancel: "Cancel"}}); return true;')
+        wait_until(lambda: self.x11.window_titled('Unsaved changes'), 10, 'the message box shows')
+        self.assertEqual(self.invoke('validate_play_root', {'path': ''})['ok']['valid'], False)
+        self.x11.request_close(self.x11.window_titled('Unsaved changes'))
+        self.assertEqual(self.driver.run('return await window.answer;'), 'Cancel')
+
+    def test_close_requests_only_notify_while_subscribed_and_destroy_ends_the_app(self):
+        self.driver.run('window.closeRequests = 0;'
+                        'window.brivoHost.onCloseRequested(() => { window.closeRequests += 1; });')
+        window = self.set_title_and_find_window('brivo e2e held')
+        self.x11.request_close(window)
+        self.driver.run('while (window.closeRequests < 1) await new Promise((r) => setTimeout(r, 20));')
+        self.driver.run('await window.brivoHost.close();'
+                        'while (window.closeRequests < 2) await new Promise((r) => setTimeout(r, 20));')
+        self.assertTrue(running(self.app), 'the window stays open while the page is subscribed')
+        try:
+            self.driver.run('window.brivoHost.destroy(); return true;')
+        except AssertionError:
+            pass  # the window may go before WebDriver hears back from it
+        wait_until(lambda: not running(self.app), 10, 'the app ends once its window is destroyed')
+
+    def test_a_close_request_without_subscription_ends_the_app(self):
+        window = self.set_title_and_find_window('brivo e2e free')
+        self.x11.request_close(window)
+        wait_until(lambda: not running(self.app), 10, 'the app ends on a close request')
+
+
+class StartFailure(unittest.TestCase):
+    def test_without_a_display_the_app_says_it_cannot_run(self):
+        env = {key: value for key, value in os.environ.items() if key not in ('DISPLAY', 'WAYLAND_DISPLAY')}
+        result = subprocess.run([PLAIN_APP], env=env, capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn('could not be run', result.stderr)
+        self.assertIn('display', result.stderr)
+
+
+if __name__ == '__main__':
+    try:
+        unittest.main(argv=sys.argv[:1], verbosity=2)
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
