@@ -53,9 +53,9 @@ describe('browser host', () => {
   });
 
   test('the page and the host answer each other over the channel', async () => {
-    // The page asked for the version and set its title on start.
-    await page.getByText('Version 0.1.0').waitFor();
-    assert.equal(await page.title(), 'Brivo Rezevi');
+    // The page set its title on start.
+    await page.locator('.play-root-picker__card').waitFor();
+    await page.waitForFunction(() => document.title === 'Brivo Rezevi');
 
     const root = makePlayRoot(folders, 'lobby');
     const answers = await page.evaluate(async (path) => {
@@ -139,7 +139,7 @@ describe('browser host', () => {
     const root = makePlayRoot(folders, 'picked');
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
     await host.pick({ path: root });
-    await page.getByText(root, { exact: true }).waitFor();
+    await page.locator(`.editor-shell[data-play-root="${root}"]`).waitFor();
 
     const cancelled = page.evaluate(() => window.brivoHost.invoke('pick_play_root_folder'));
     await host.pick({ cancel: true });

@@ -287,6 +287,14 @@ class DesktopApp(unittest.TestCase):
             ' window.brivoHost.invoke("generate_video_thumbnail_macos", {filePath: "v" + i})));')
         self.assertEqual(answers, [None] * 20)
 
+    def test_the_start_screen_shows_and_names_the_window(self):
+        window = self.driver.run(
+            'while (!document.querySelector(".play-root-picker__card")) await new Promise((r) => setTimeout(r, 20));'
+            'return [...document.querySelectorAll(".play-root-picker__card button")].map((b) => b.textContent);')
+        self.assertEqual(window, ['Choose play-root folder…', 'Exit'])
+        wait_until(lambda: self.x11.window_titled('Brivo Rezevi'), 10, 'the window carries the page title')
+        self.assertEqual(self.invoke('get_recent_play_roots', {}), {'ok': []})
+
     def test_media_urls_load_pictures_inside_a_grant_only(self):
         wide = os.path.join(self.play_root, 'images', 'wide.png')
         deep = os.path.join(self.play_root, 'images', 'deeper', 'still', 'deep.png')

@@ -1,7 +1,7 @@
 // Starts the browser host and a headless Chromium for one test file, each with fresh
 // folders of its own, and stops both afterwards.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -25,8 +25,22 @@ export function temporaryFolder(prefix) {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-export async function startWebHost() {
-  const configHome = temporaryFolder('brivo-e2e-config-');
+// A play-root holding the given files (paths relative to it) and, if given, a playlist.
+export function makePlayRoot(files, playlistText) {
+  const root = temporaryFolder('brivo-e2e-play-root-');
+  for (const file of files) {
+    mkdirSync(dirname(join(root, file)), { recursive: true });
+    writeFileSync(join(root, file), 'x');
+  }
+  if (playlistText !== undefined) writeFileSync(join(root, 'playlist.brv'), playlistText);
+  return root;
+}
+
+// A settings folder passed in outlives the host, so that a second run can read what the
+// first one remembered; one made here goes with the host.
+export async function startWebHost({ configHome } = {}) {
+  const ownConfig = configHome === undefined;
+  configHome ??= temporaryFolder('brivo-e2e-config-');
   const child = spawn(webHostBinary, ['serve'], {
     env: { ...process.env, XDG_CONFIG_HOME: configHome },
     stdio: ['ignore', 'pipe', 'inherit'],
@@ -54,7 +68,7 @@ export async function startWebHost() {
     },
     async stop() {
       child.kill();
-      rmSync(configHome, { recursive: true, force: true });
+      if (ownConfig) rmSync(configHome, { recursive: true, force: true });
     },
   };
 }
@@ -64,6 +78,7 @@ export async function launchChromium() {
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
+    viewport: { width: 1100, height: 720 },
     args: chromiumFlags,
   });
   return {

@@ -1,0 +1,233 @@
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from './support/harness.mjs';
+
+const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
+const repeated = (count) => Array.from({ length: count }, (_, i) => [{ receive: i, jump_to: 'a.mp4' }, { receive: i, jump_to: 'a.mp4' }]).flat();
+const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
+
+const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
+
+let browser;
+before(async () => {
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Opens the play-root in a fresh host and page and waits for the editor.
+async function openEditor(root, { configHome, recent = [] } = {}) {
+  const server = await startWebHost(configHome ? { configHome } : {});
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => {
+    window.brivoTestHooks = true;
+  });
+  await page.goto(server.url);
+  await page.locator('.play-root-picker__card').waitFor();
+  for (const path of recent) await page.evaluate((p) => window.brivoHost.invoke('set_last_play_root', { path: p }), path);
+  await server.pick({ path: root });
+  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+  await page.locator('.editor-shell').waitFor();
+  const done = async () => {
+    await page.close();
+    await server.stop();
+  };
+  return { server, page, done };
+}
+
+const dialog = (page) => page.getByRole('alertdialog');
+async function answer(page, label) {
+  await dialog(page).getByRole('button', { name: label, exact: true }).click();
+  await dialog(page).waitFor({ state: 'detached' });
+}
+const savedIds = (root) => JSON.parse(readFileSync(join(root, 'playlist.brv'), 'utf8')).playlist.map((item) => item.id);
+const edit = (page) => page.evaluate(() => window.brivoEditor.apply('updateFields', 'a.mp4', { volume: 40 }));
+async function chooseMenu(page, menu, entry) {
+  await page.locator('.menu-bar__label', { hasText: menu }).click();
+  await page.locator('.menu-bar__dropdown').getByRole('button', { name: entry, exact: true }).click();
+}
+
+describe('saving', () => {
+  for (const [count, prompt] of [
+    [1, '1 warning — save anyway?'],
+    [3, '3 warnings — save anyway?'],
+  ]) {
+    it(`asks "${prompt}" and writes the items in traversal order`, async () => {
+      const root = makePlayRoot(
+        mediaFiles,
+        playlistText('b.mp4', [video('a.mp4', { serial_triggers: repeated(count) }), video('c.mp4'), video('b.mp4', { next: 'a.mp4' })]),
+      );
+      const { page, done } = await openEditor(root);
+      assert.equal(await page.locator('.canvas-panel__status-count--warning').textContent(), prompt.split(' —')[0]);
+      await chooseMenu(page, 'File', 'Save');
+      assert.match(await dialog(page).textContent(), new RegExp(prompt));
+      await answer(page, 'OK');
+      await page.locator('.editor-shell__toast', { hasText: 'Saved' }).waitFor();
+      assert.deepEqual(savedIds(root), ['b.mp4', 'a.mp4', 'c.mp4']);
+      await done();
+    });
+  }
+
+  it('writes nothing when the warning question is cancelled', async () => {
+    const text = playlistText('a.mp4', [video('a.mp4', { serial_triggers: repeated(1) })]);
+    const root = makePlayRoot(mediaFiles, text);
+    const { page, done } = await openEditor(root);
+    await chooseMenu(page, 'File', 'Save');
+    await answer(page, 'Cancel');
+    assert.equal(readFileSync(join(root, 'playlist.brv'), 'utf8'), text);
+    await done();
+  });
+
+  it('shows the back end refusal in the overlay, counting its texts, without asking', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('', [video('a.mp4'), video('a.mp4', { file: 'videos/gone.mp4' })]));
+    const { page, done } = await openEditor(root);
+    await chooseMenu(page, 'File', 'Save');
+    const overlay = page.locator('.editor-shell__error-overlay');
+    await overlay.waitFor();
+    assert.equal(await dialog(page).count(), 0);
+    const entries = await overlay.locator('li').allTextContents();
+    assert.deepEqual(entries, [
+      'Duplicate id "a.mp4" is used by more than one item.',
+      'play_start is not set — mark one item as the start item.',
+      'Item "a.mp4": file "videos/gone.mp4" doesn\'t exist.',
+    ]);
+    assert.equal(await overlay.locator('.editor-shell__error-title').textContent(), "Can't save — 3 blocking issue(s)");
+    await overlay.getByRole('button', { name: 'OK' }).click();
+    await overlay.waitFor({ state: 'detached' });
+    await done();
+  });
+
+  it('clears the unsaved mark, shows the toast for 2.5 s, and a later edit marks it again', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+    const { page, done } = await openEditor(root);
+    assert.equal(await page.locator('.summary-strip__value').textContent(), 'a.mp4');
+    await edit(page);
+    await page.locator('.summary-strip__dirty').waitFor();
+    await chooseMenu(page, 'File', 'Save');
+    const toast = page.locator('.editor-shell__toast');
+    await toast.waitFor();
+    const shownAt = Date.now();
+    await page.locator('.summary-strip__dirty').waitFor({ state: 'detached' });
+    await toast.waitFor({ state: 'detached', timeout: 5000 });
+    const shownFor = Date.now() - shownAt;
+    assert.ok(shownFor > 2000 && shownFor < 4000, `toast shown for ${shownFor} ms`);
+    await page.evaluate(() => window.brivoEditor.apply('moveItem', 'a.mp4', { x: 5, y: 5 }));
+    assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
+    await edit(page);
+    await page.locator('.summary-strip__dirty').waitFor();
+    await done();
+  });
+});
+
+describe('the unsaved-changes guard', () => {
+  const waysOut = {
+    'open play-root': {
+      leave: (page) => chooseMenu(page, 'File', 'Open play-root…'),
+      left: (page) => page.locator('.play-root-picker__card').waitFor(),
+    },
+    'open recent': {
+      leave: (page, other) => chooseMenu(page, 'File', other),
+      left: (page, other) => page.locator(`.editor-shell[data-play-root="${other}"]`).waitFor(),
+    },
+    'close the window': {
+      leave: (page) => page.evaluate(() => window.brivoHost.close()),
+      left: (page) => page.waitForFunction(() => document.documentElement.dataset.windowClosed === 'true'),
+    },
+  };
+
+  for (const [way, { leave, left }] of Object.entries(waysOut)) {
+    for (const choice of ['OK', 'No', 'Cancel']) {
+      it(`${way}: "${choice}"`, async () => {
+        const other = makePlayRoot(mediaFiles);
+        const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+        const before = readFileSync(join(root, 'playlist.brv'), 'utf8');
+        const { page, done } = await openEditor(root, { recent: [other] });
+        await edit(page);
+        await leave(page, other);
+        const box = dialog(page);
+        await box.waitFor();
+        assert.match(await box.textContent(), /Unsaved changes/);
+        assert.match(await box.textContent(), /OK = save and exit/);
+        await answer(page, choice);
+        if (choice === 'Cancel') {
+          await page.waitForTimeout(150);
+          assert.equal(await page.locator(`.editor-shell[data-play-root="${root}"]`).count(), 1);
+          assert.equal(await page.locator('.summary-strip__dirty').count(), 1);
+        } else {
+          await left(page, other);
+        }
+        const saved = readFileSync(join(root, 'playlist.brv'), 'utf8');
+        if (choice === 'OK') assert.match(saved, /"volume": 40/);
+        else assert.equal(saved, before);
+        await done();
+      });
+    }
+  }
+
+  it('lets the window close at once without unsaved changes', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+    const { page, done } = await openEditor(root);
+    await page.evaluate(() => window.brivoHost.close());
+    await page.waitForFunction(() => document.documentElement.dataset.windowClosed === 'true');
+    await done();
+  });
+});
+
+describe('menus', () => {
+  it('lists the recent play-roots without the open one, or says there are none', async () => {
+    const configHome = temporaryFolder('brivo-e2e-config-');
+    const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+    let { page, done } = await openEditor(root, { configHome });
+    await page.locator('.menu-bar__label', { hasText: 'File' }).click();
+    assert.equal(await page.locator('.menu-bar__dropdown-header').textContent(), 'Recent play-roots');
+    assert.equal(await page.getByRole('button', { name: 'No recent play-roots' }).isDisabled(), true);
+    // A press outside the bar closes the menu.
+    await page.mouse.click(600, 400);
+    await page.locator('.menu-bar__dropdown').waitFor({ state: 'detached' });
+    await done();
+
+    const other = makePlayRoot(mediaFiles);
+    ({ page, done } = await openEditor(other, { configHome }));
+    await page.locator('.menu-bar__label', { hasText: 'File' }).click();
+    const entries = page.locator('.menu-bar__dropdown .menu-bar__item[title]');
+    assert.deepEqual(await entries.evaluateAll((buttons) => buttons.map((b) => b.title)), [root]);
+    await done();
+  });
+
+  it('shows the version in About', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+    const { page, done } = await openEditor(root);
+    await chooseMenu(page, 'Help', 'About');
+    assert.match(await dialog(page).textContent(), /About Brivo Rezevi/);
+    assert.match(await dialog(page).textContent(), /Brivo Rezevi 0\.1\.0/);
+    await answer(page, 'OK');
+    await done();
+  });
+});
+
+describe('status bar', () => {
+  it('counts the issues, lists them, and leads to an item', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('', [video('a.mp4', { serial_triggers: repeated(1) })]));
+    const { page, done } = await openEditor(root);
+    assert.equal(await page.locator('.canvas-panel__status-count--blocking').textContent(), '1 blocking');
+    await page.locator('.canvas-panel__status-toggle').click();
+    const items = page.locator('.canvas-panel__status-item');
+    assert.deepEqual(await items.allTextContents(), [
+      'play_start is not set — mark one item as the start item.',
+      'Item "a.mp4": duplicate serial_trigger receive byte 0.',
+    ]);
+    assert.equal(await items.nth(0).isDisabled(), true);
+    await items.nth(1).click();
+    await page.locator('.canvas-panel__status-popover').waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => window.brivoEditor.state().selectedId), 'a.mp4');
+
+    await page.evaluate(() => window.brivoEditor.apply('setPlayStart', 'a.mp4'));
+    await page.evaluate(() => window.brivoEditor.apply('updateFields', 'a.mp4', { serial_triggers: [] }));
+    await page.locator('.canvas-panel__status-ok', { hasText: 'No validation issues' }).waitFor();
+    await done();
+  });
+});

@@ -1,0 +1,77 @@
+import { useState } from 'react';
+
+import type { Host } from '../host';
+import { openFromStartScreen } from './openSequence';
+import type { LoadTarget, PlayRootCommands } from './openSequence';
+
+interface PlayRootPickerProps {
+  host: Host;
+  commands: PlayRootCommands;
+  lastPlayRoot: string | null;
+  loadTarget: LoadTarget;
+}
+
+export function PlayRootPicker({ host, commands, lastPlayRoot, loadTarget }: PlayRootPickerProps) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const open = async (path: string) => {
+    setBusy(true);
+    setError(null);
+    try {
+      setError(await openFromStartScreen(commands, path, loadTarget));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const choose = async () => {
+    let path: string | null;
+    try {
+      path = await host.invoke<string | null>('pick_play_root_folder');
+    } catch {
+      return;
+    }
+    if (path !== null) await open(path);
+  };
+
+  return (
+    <div className="play-root-picker">
+      <div className="play-root-picker__card">
+        <h1 className="play-root-picker__title">Brivo Rezevi</h1>
+        <p className="play-root-picker__subtitle">
+          Open a play-root folder containing <code>videos/</code> and <code>images/</code> subfolders, each with at
+          least one file.
+        </p>
+        {lastPlayRoot !== null && (
+          <div className="play-root-picker__last">
+            <div className="play-root-picker__last-text">
+              <div className="play-root-picker__last-label">Last used</div>
+              <div className="play-root-picker__last-path" title={lastPlayRoot}>
+                {lastPlayRoot}
+              </div>
+            </div>
+            <button type="button" className="play-root-picker__open" disabled={busy} onClick={() => void open(lastPlayRoot)}>
+              Open
+            </button>
+          </div>
+        )}
+        <button type="button" className="play-root-picker__choose" disabled={busy} onClick={() => void choose()}>
+          {busy ? 'Opening…' : 'Choose play-root folder…'}
+        </button>
+        <button type="button" className="play-root-picker__exit" disabled={busy} onClick={() => void host.close().catch(() => {})}>
+          Exit
+        </button>
+        {error !== null && (
+          <div className="play-root-picker__error" role="alert">
+            <div className="play-root-picker__error-title">Can't open this folder</div>
+            <div className="play-root-picker__error-text">{error}</div>
+            <button type="button" className="play-root-picker__error-ok" onClick={() => setError(null)}>
+              OK
+            </button>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,99 @@
+import { describe, expect, it, vi } from 'vitest';
+
+import { INVALID_PLAY_ROOT_FALLBACK, openFromEditor, openFromStartScreen } from './openSequence';
+import type { PlayRootCommands } from './openSequence';
+import type { PlayRootScan, PlayRootValidation } from './playRootTypes';
+
+const scan: PlayRootScan = { videos: [{ name: 'a.mp4', relative_path: 'videos/a.mp4' }], images: [] };
+const valid: PlayRootValidation = { valid: true, error: null, video_count: 1, image_count: 1 };
+const playlist = { items: [] } as never;
+
+// Records every command in order; `fail` names the command that rejects.
+function fakeCommands(options: { validation?: PlayRootValidation; fail?: keyof PlayRootCommands; load?: Promise<never> } = {}) {
+  const calls: string[] = [];
+  const step =
+    <T,>(name: keyof PlayRootCommands, value: T) =>
+    async (path?: string) => {
+      calls.push(path === undefined ? name : `${name} ${path}`);
+      if (options.fail === name) throw 'refused';
+      return value;
+    };
+  const commands: PlayRootCommands = {
+    validate: step('validate', options.validation ?? valid),
+    scan: step('scan', scan),
+    remember: step('remember', undefined),
+    grant: step('grant', undefined),
+    load: options.load ? async (path) => (calls.push(`load ${path}`), options.load!) : step('load', playlist),
+    recent: step('recent', ['/p']),
+  };
+  const target = { setPending: vi.fn(), setRecent: vi.fn() };
+  return { calls, commands, target };
+}
+
+describe('opening from the start screen', () => {
+  it('validates, scans, remembers and grants in order, then loads without being awaited', async () => {
+    let resolveLoad!: (value: never) => void;
+    const { calls, commands, target } = fakeCommands({ load: new Promise((resolve) => (resolveLoad = resolve)) });
+    expect(await openFromStartScreen(commands, '/p', target)).toBeNull();
+    expect(calls).toEqual(['validate /p', 'scan /p', 'remember /p', 'grant /p', 'load /p']);
+    expect(target.setPending).not.toHaveBeenCalled();
+
+    resolveLoad(playlist);
+    await vi.waitFor(() => expect(target.setRecent).toHaveBeenCalledWith(['/p']));
+    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist });
+    expect(calls.at(-1)).toBe('recent');
+  });
+
+  it.each([
+    ['the answer carries a message', 'Bad folder', 'Bad folder'],
+    ['the answer carries none', null, INVALID_PLAY_ROOT_FALLBACK],
+  ])('stops at an invalid folder with its text when %s', async (_, error, shown) => {
+    const { calls, commands, target } = fakeCommands({
+      validation: { valid: false, error, video_count: 0, image_count: 0 },
+    });
+    expect(await openFromStartScreen(commands, '/p', target)).toBe(shown);
+    expect(calls).toEqual(['validate /p']);
+  });
+
+  it.each(['validate', 'scan', 'remember', 'grant'] as const)('ends quietly when %s fails', async (failing) => {
+    const { calls, commands, target } = fakeCommands({ fail: failing });
+    expect(await openFromStartScreen(commands, '/p', target)).toBeNull();
+    expect(calls.at(-1)).toBe(`${failing} /p`);
+    expect(calls).not.toContain('load /p');
+  });
+
+  it('keeps the recent list when refreshing it fails, but still hands the play-root over', async () => {
+    const { commands, target } = fakeCommands({ fail: 'recent' });
+    await openFromStartScreen(commands, '/p', target);
+    await vi.waitFor(() => expect(target.setPending).toHaveBeenCalled());
+    expect(target.setRecent).not.toHaveBeenCalled();
+  });
+});
+
+describe('opening a recent play-root from the editor', () => {
+  it('shows an error message box for an invalid folder and changes nothing', async () => {
+    const { calls, commands, target } = fakeCommands({
+      validation: { valid: false, error: null, video_count: 0, image_count: 0 },
+    });
+    const messageBox = vi.fn(async () => 'Ok');
+    await openFromEditor(commands, '/gone', target, messageBox);
+    expect(messageBox).toHaveBeenCalledWith({ title: "Can't open play-root", text: INVALID_PLAY_ROOT_FALLBACK, kind: 'error' });
+    expect(calls).toEqual(['validate /gone']);
+    expect(target.setPending).not.toHaveBeenCalled();
+  });
+
+  it('waits for the load', async () => {
+    const { calls, commands, target } = fakeCommands();
+    await openFromEditor(commands, '/p', target, vi.fn());
+    expect(calls).toEqual(['validate /p', 'scan /p', 'remember /p', 'grant /p', 'load /p', 'recent']);
+    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist });
+  });
+
+  it('ends without a message when the load fails', async () => {
+    const { commands, target } = fakeCommands({ fail: 'load' });
+    const messageBox = vi.fn();
+    await expect(openFromEditor(commands, '/p', target, messageBox)).resolves.toBeUndefined();
+    expect(messageBox).not.toHaveBeenCalled();
+    expect(target.setPending).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,104 @@
+import type { MessageBoxRequest } from '../host';
+import type { PlaylistFile } from '../playlist/types';
+import type { OpenPlayRoot, PlayRootScan, PlayRootValidation } from './playRootTypes';
+
+export const INVALID_PLAY_ROOT_FALLBACK = "This folder doesn't look like a valid play-root.";
+
+// The commands an opening needs; a failed command rejects.
+export interface PlayRootCommands {
+  validate(path: string): Promise<PlayRootValidation>;
+  scan(path: string): Promise<PlayRootScan>;
+  remember(path: string): Promise<void>;
+  grant(path: string): Promise<void>;
+  load(path: string): Promise<PlaylistFile>;
+  recent(): Promise<string[]>;
+}
+
+export function commandsFrom(invoke: <T>(command: string, args?: Record<string, unknown>) => Promise<T>): PlayRootCommands {
+  return {
+    validate: (path) => invoke<PlayRootValidation>('validate_play_root', { path }),
+    scan: (path) => invoke<PlayRootScan>('scan_play_root', { path }),
+    remember: (path) => invoke<void>('set_last_play_root', { path }),
+    grant: (path) => invoke<void>('register_play_root_asset_scope', { path }),
+    load: (playRoot) => invoke<PlaylistFile>('load_playlist_file', { playRoot }),
+    recent: () => invoke<string[]>('get_recent_play_roots'),
+  };
+}
+
+// Where a finished load goes: the loaded play-root waits for the hand-over, and the
+// recent list is refreshed because remembering the path changed it.
+export interface LoadTarget {
+  setPending(playRoot: OpenPlayRoot): void;
+  setRecent(recent: string[]): void;
+}
+
+export async function loadPlayRoot(
+  commands: PlayRootCommands,
+  path: string,
+  scan: PlayRootScan,
+  target: LoadTarget,
+): Promise<void> {
+  const playlist = await commands.load(path);
+  target.setPending({ path, scan, playlist });
+  try {
+    target.setRecent(await commands.recent());
+  } catch {
+    // The old list stays; it is only a convenience.
+  }
+}
+
+function invalidText(validation: PlayRootValidation): string {
+  return validation.error ?? INVALID_PLAY_ROOT_FALLBACK;
+}
+
+// Everything before the load: remembering and granting happen only for a valid folder.
+async function prepare(
+  commands: PlayRootCommands,
+  path: string,
+): Promise<{ invalid: string } | { scan: PlayRootScan }> {
+  const validation = await commands.validate(path);
+  if (!validation.valid) return { invalid: invalidText(validation) };
+  const scan = await commands.scan(path);
+  await commands.remember(path);
+  await commands.grant(path);
+  return { scan };
+}
+
+// The start screen's sequence. Answers the error card's text, or null. The load is
+// started but not awaited, so the busy state ends before it; a failed command ends the
+// sequence without a message.
+export async function openFromStartScreen(
+  commands: PlayRootCommands,
+  path: string,
+  target: LoadTarget,
+): Promise<string | null> {
+  let prepared;
+  try {
+    prepared = await prepare(commands, path);
+  } catch {
+    return null;
+  }
+  if ('invalid' in prepared) return prepared.invalid;
+  loadPlayRoot(commands, path, prepared.scan, target).catch(() => {});
+  return null;
+}
+
+// Opening a recent play-root from inside the editor: an invalid folder is reported in a
+// message box and the editor stays as it is.
+export async function openFromEditor(
+  commands: PlayRootCommands,
+  path: string,
+  target: LoadTarget,
+  messageBox: (request: MessageBoxRequest) => Promise<string>,
+): Promise<void> {
+  try {
+    const prepared = await prepare(commands, path);
+    if ('invalid' in prepared) {
+      await messageBox({ title: "Can't open play-root", text: prepared.invalid, kind: 'error' });
+      return;
+    }
+    await loadPlayRoot(commands, path, prepared.scan, target);
+  } catch {
+    // A failed command ends the request quietly; the editor keeps its play-root.
+  }
+}

@@ -1,0 +1,102 @@
+import { useEffect, useRef, useState } from 'react';
+
+type MenuName = 'File' | 'View' | 'Help';
+
+export interface MenuActions {
+  openPlayRoot(): void;
+  openRecent(path: string): void;
+  save(): void;
+  exit(): void;
+  zoomToFit(): void;
+  about(): void;
+}
+
+interface MenuBarProps {
+  // Already without the open play-root.
+  recentPlayRoots: readonly string[];
+  actions: MenuActions;
+}
+
+interface Entry {
+  label: string;
+  run(): void;
+}
+
+function useCloseOnOutsidePress(ref: React.RefObject<HTMLElement | null>, open: boolean, close: () => void) {
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (event: MouseEvent) => {
+      if (!ref.current?.contains(event.target as Node)) close();
+    };
+    document.addEventListener('mousedown', onPress, true);
+    return () => document.removeEventListener('mousedown', onPress, true);
+  }, [ref, open, close]);
+}
+
+export function MenuBar({ recentPlayRoots, actions }: MenuBarProps) {
+  const [open, setOpen] = useState<MenuName | null>(null);
+  const bar = useRef<HTMLDivElement>(null);
+  const close = () => setOpen(null);
+  useCloseOnOutsidePress(bar, open !== null, close);
+
+  // The dropdown closes before the entry's action runs, so a message box it opens never
+  // sits above an open menu.
+  const choose = (run: () => void) => () => {
+    close();
+    run();
+  };
+  const item = ({ label, run }: Entry, title?: string) => (
+    <button key={title ?? label} type="button" className="menu-bar__item" title={title} onClick={choose(run)}>
+      {label}
+    </button>
+  );
+
+  const dropdown = (menu: MenuName) => {
+    switch (menu) {
+      case 'File':
+        return (
+          <>
+            {item({ label: 'Open play-root…', run: actions.openPlayRoot })}
+            {item({ label: 'Save', run: actions.save })}
+            <div className="menu-bar__separator" />
+            <div className="menu-bar__dropdown-header">Recent play-roots</div>
+            {recentPlayRoots.length === 0 ? (
+              <button type="button" className="menu-bar__item" disabled>
+                No recent play-roots
+              </button>
+            ) : (
+              recentPlayRoots.map((path) => item({ label: path, run: () => actions.openRecent(path) }, path))
+            )}
+            <div className="menu-bar__separator" />
+            {item({ label: 'Exit', run: actions.exit })}
+          </>
+        );
+      case 'View':
+        return item({ label: 'Zoom to fit', run: actions.zoomToFit });
+      case 'Help':
+        return item({ label: 'About', run: actions.about });
+    }
+  };
+
+  return (
+    <div className="menu-bar" ref={bar}>
+      {(['File', 'View', 'Help'] as const).map((menu) => (
+        <div key={menu} className="menu-bar__menu">
+          <button
+            type="button"
+            className={`menu-bar__label${open === menu ? ' menu-bar__label--active' : ''}`}
+            aria-expanded={open === menu}
+            onClick={() => setOpen(open === menu ? null : menu)}
+          >
+            {menu}
+          </button>
+          {open === menu && (
+            <div className="menu-bar__dropdown" role="menu">
+              {dropdown(menu)}
+            </div>
+          )}
+        </div>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,19 @@
+import { saveErrorsHeading } from './issueSummary';
+
+export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss(): void }) {
+  return (
+    <div className="editor-shell__error-overlay">
+      <div className="editor-shell__error-card" role="alert">
+        <div className="editor-shell__error-title">{saveErrorsHeading(errors.length)}</div>
+        <ul className="editor-shell__error-list">
+          {errors.map((error, index) => (
+            <li key={index}>{error}</li>
+          ))}
+        </ul>
+        <button type="button" className="editor-shell__error-ok" onClick={onDismiss}>
+          OK
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,100 @@
+import type { Item, PlaylistFile } from '../playlist/types';
+import { resolveIndex } from './references';
+
+export type IssueSeverity = 'blocking' | 'warning';
+
+export interface Issue {
+  readonly severity: IssueSeverity;
+  readonly message: string;
+  /** The item the issue belongs to; absent for the two play_start issues. */
+  readonly itemId?: string;
+}
+
+/** The part of a play-root scan the check looks at. */
+export interface ScanPaths {
+  readonly videos: readonly { readonly relative_path: string }[];
+  readonly images: readonly { readonly relative_path: string }[];
+}
+
+// The texts are shared with the back end's save check: keep them identical.
+export const issueMessages = {
+  duplicateId: (id: string) => `Duplicate id "${id}" is used by more than one item.`,
+  startNotSet: () => 'play_start is not set — mark one item as the start item.',
+  startUnresolved: (playStart: string) => `play_start "${playStart}" doesn't match any item.`,
+  missingFile: (id: string, file: string) => `Item "${id}": file "${file}" doesn't exist.`,
+  missingReversedFile: (id: string, reversedFile: string) =>
+    `Item "${id}": reversed_file "${reversedFile}" doesn't exist.`,
+  repeatedReceive: (id: string, receive: number) =>
+    `Item "${id}": duplicate serial_trigger receive byte ${receive}.`,
+} as const;
+
+/** Every relative path the scan lists, videos and images together. */
+export function knownMediaPaths(scan: ScanPaths): Set<string> {
+  return new Set([...scan.videos, ...scan.images].map((entry) => entry.relative_path));
+}
+
+// Exactly what String.prototype.trim strips, spelled out so the result does not
+// depend on the engine's Unicode tables: Unicode White_Space without U+0085,
+// plus U+FEFF.
+const BLANK = /^[\t\n\v\f\r \u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]*$/;
+
+export function isBlankPlayStart(playStart: string): boolean {
+  return BLANK.test(playStart);
+}
+
+/** Ids in the order in which each is first met for the second time. */
+function duplicateIds(items: readonly Item[]): string[] {
+  const seen = new Set<string>();
+  const duplicated = new Set<string>();
+  for (const { id } of items) {
+    if (seen.has(id)) duplicated.add(id);
+    else seen.add(id);
+  }
+  return [...duplicated];
+}
+
+/** Receive bytes that occur more than once, in order of first occurrence. */
+function repeatedReceives(item: Item): number[] {
+  const counts = new Map<number, number>();
+  for (const { receive } of item.serial_triggers) counts.set(receive, (counts.get(receive) ?? 0) + 1);
+  return [...counts].filter(([, count]) => count > 1).map(([receive]) => receive);
+}
+
+/**
+ * The editor's check of a document against the media known from the scan taken
+ * at opening. Files are matched as exact text, not looked up on disk, so this
+ * can disagree with the save check in both directions.
+ */
+export function liveCheck(doc: PlaylistFile, knownFiles: ReadonlySet<string>): Issue[] {
+  const items = doc.playlist;
+  const issues: Issue[] = [];
+
+  for (const id of duplicateIds(items)) {
+    issues.push({ severity: 'blocking', message: issueMessages.duplicateId(id), itemId: id });
+  }
+
+  if (isBlankPlayStart(doc.play_start)) {
+    issues.push({ severity: 'blocking', message: issueMessages.startNotSet() });
+  } else if (resolveIndex(items, doc.play_start) < 0) {
+    issues.push({ severity: 'blocking', message: issueMessages.startUnresolved(doc.play_start) });
+  }
+
+  for (const item of items) {
+    const { id } = item;
+    if (!knownFiles.has(item.file)) {
+      issues.push({ severity: 'blocking', message: issueMessages.missingFile(id, item.file), itemId: id });
+    }
+    // An empty reversed_file is not tested here, although the save check refuses it.
+    if (item.reversed_file && !knownFiles.has(item.reversed_file)) {
+      issues.push({
+        severity: 'blocking',
+        message: issueMessages.missingReversedFile(id, item.reversed_file),
+        itemId: id,
+      });
+    }
+    for (const receive of repeatedReceives(item)) {
+      issues.push({ severity: 'warning', message: issueMessages.repeatedReceive(id, receive), itemId: id });
+    }
+  }
+  return issues;
+}

@@ -1,0 +1,173 @@
+// Every operation builds the next editor state from the previous one; nothing
+// is mutated, so views can compare by identity.
+import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
+import { OPTIONAL_ITEM_FIELDS } from '../playlist/types';
+import type { Point } from './layout';
+import { editorBaseName } from './references';
+import type { DragPayload, EditorState } from './state';
+
+/** How long the "Saved" toast stays up. */
+export const TOAST_MS = 2500;
+
+/** A new image stays up this many seconds before its `next` follows. */
+export const NEW_IMAGE_TIMEOUT = 5;
+
+/**
+ * Fields to change in an item. An optional field given as undefined is
+ * removed, so it is left out of the saved file. The id is not editable: nodes,
+ * positions and the selection hang on it.
+ */
+export type ItemChanges = {
+  readonly type?: string;
+  readonly file?: string;
+  readonly serial_triggers?: Item['serial_triggers'];
+  readonly time_triggers?: Item['time_triggers'];
+} & { readonly [K in OptionalItemField]?: Item[K] | undefined };
+
+const EDITABLE_REQUIRED_FIELDS: ReadonlySet<string> = new Set(['type', 'file', 'serial_triggers', 'time_triggers']);
+
+function withDocument(state: EditorState, document: PlaylistFile): EditorState {
+  return { ...state, document, isDirty: true };
+}
+
+function withoutPosition(positions: ReadonlyMap<string, Point>, id: string): ReadonlyMap<string, Point> {
+  if (!positions.has(id)) return positions;
+  const next = new Map(positions);
+  next.delete(id);
+  return next;
+}
+
+/** The first of base, base(2), base(3)… that no item carries as its id. */
+export function newItemId(items: readonly Item[], relativePath: string): string {
+  const taken = new Set(items.map((item) => item.id));
+  const base = editorBaseName(relativePath);
+  if (!taken.has(base)) return base;
+  for (let n = 2; ; n++) {
+    const candidate = `${base}(${n})`;
+    if (!taken.has(candidate)) return candidate;
+  }
+}
+
+export function createItem(state: EditorState, payload: DragPayload, at: Point): EditorState {
+  const { document } = state;
+  const id = newItemId(document.playlist, payload.relativePath);
+  const item: Item = {
+    type: payload.kind,
+    id,
+    file: payload.relativePath,
+    ...(payload.kind === 'image' ? { timeout: NEW_IMAGE_TIMEOUT } : {}),
+    serial_triggers: [],
+    time_triggers: [],
+  };
+  return {
+    ...withDocument(state, { ...document, playlist: [...document.playlist, item] }),
+    positions: new Map(state.positions).set(id, at),
+  };
+}
+
+/** Positions are not part of the file, so this leaves the document clean. */
+export function moveItem(state: EditorState, id: string, to: Point): EditorState {
+  return { ...state, positions: new Map(state.positions).set(id, to) };
+}
+
+function applyChanges(item: Item, changes: ItemChanges): Item {
+  const next: Record<string, unknown> = { ...item };
+  for (const [key, value] of Object.entries(changes)) {
+    if (OPTIONAL_ITEM_FIELDS.has(key)) {
+      if (value === undefined) delete next[key];
+      else next[key] = value;
+    } else if (EDITABLE_REQUIRED_FIELDS.has(key) && value !== undefined) {
+      // A required field cannot be made absent: the back end would refuse the item.
+      next[key] = value;
+    }
+  }
+  return next as unknown as Item;
+}
+
+/** Changes every item carrying the id; marks the document unsaved even when nothing differs. */
+export function updateFields(state: EditorState, id: string, changes: ItemChanges): EditorState {
+  const { document } = state;
+  return withDocument(state, {
+    ...document,
+    playlist: document.playlist.map((item) => (item.id === id ? applyChanges(item, changes) : item)),
+  });
+}
+
+export function setPlayStart(state: EditorState, id: string): EditorState {
+  return withDocument(state, { ...state.document, play_start: id });
+}
+
+/**
+ * Removes every item carrying the id and clears the references that name it
+ * exactly: play_start and `next`. A `jump_to`, or a reference that names the
+ * item by its file's base name, is kept as written.
+ */
+export function deleteItem(state: EditorState, id: string): EditorState {
+  const { document } = state;
+  const playlist = document.playlist
+    .filter((item) => item.id !== id)
+    .map((item) => {
+      if (item.next !== id) return item;
+      const { next: _removed, ...looping } = item;
+      return looping;
+    });
+  return {
+    ...withDocument(state, {
+      ...document,
+      play_start: document.play_start === id ? '' : document.play_start,
+      playlist,
+    }),
+    positions: withoutPosition(state.positions, id),
+    selectedId: state.selectedId === id ? null : state.selectedId,
+  };
+}
+
+export function select(state: EditorState, id: string | null): EditorState {
+  return state.selectedId === id ? state : { ...state, selectedId: id };
+}
+
+/**
+ * Selects the item and asks the canvas to bring it into view. The nonce is the
+ * clock in ms, but never repeats: two clicks within one millisecond must still
+ * make two requests.
+ */
+export function focusItem(state: EditorState, id: string, now: number): EditorState {
+  const previous = state.focusRequest?.nonce;
+  const nonce = previous !== undefined && now <= previous ? previous + 1 : now;
+  return { ...state, selectedId: id, focusRequest: { id, nonce } };
+}
+
+export function zoomToFit(state: EditorState): EditorState {
+  return { ...state, zoomToFitNonce: state.zoomToFitNonce + 1 };
+}
+
+/**
+ * A save went through. `sent` is the document the save was built from: an
+ * edit made while the save was under way produced a newer document that is
+ * not on disk, so it stays marked unsaved.
+ */
+export function saveSucceeded(state: EditorState, sent: PlaylistFile, now: number): EditorState {
+  return {
+    ...state,
+    saveErrors: null,
+    toastAt: now,
+    isDirty: state.document === sent ? false : state.isDirty,
+  };
+}
+
+/** The back end refused the save or it failed; the document stays as unsaved as it was. */
+export function saveFailed(state: EditorState, errors: readonly string[]): EditorState {
+  return { ...state, saveErrors: errors };
+}
+
+export function dismissSaveErrors(state: EditorState): EditorState {
+  return state.saveErrors === null ? state : { ...state, saveErrors: null };
+}
+
+/**
+ * Hides the toast shown at `shownAt`. A later save's toast has a later time and
+ * is left up, so an earlier save's timer cannot cut it short.
+ */
+export function hideToast(state: EditorState, shownAt: number): EditorState {
+  return state.toastAt === shownAt ? { ...state, toastAt: null } : state;
+}

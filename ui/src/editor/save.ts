@@ -1,0 +1,12 @@
+import type { PlaylistFile } from '../playlist/types';
+import { wirePlaylist } from '../playlist/wire';
+import { traversalOrder } from './references';
+
+/**
+ * What a save sends: the document with its items in traversal order, every
+ * item exactly once, keys in file order. The editor's own document keeps its
+ * order.
+ */
+export function playlistForSave(doc: PlaylistFile): PlaylistFile {
+  return wirePlaylist({ ...doc, playlist: traversalOrder(doc) });
+}
