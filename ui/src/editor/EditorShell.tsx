@@ -37,12 +37,11 @@ export function EditorShell({ host, playRoot, recentPlayRoots, openPlayRootByPat
     () => ({
       playRoot: playRoot.path,
       current: () => latest.current,
-      update: (change) =>
-        setState((previous) => {
-          const next = change(previous);
-          latest.current = next;
-          return next;
-        }),
+      // Applied at once, so a flow that reads the state right after its own update sees it.
+      update: (change) => {
+        latest.current = change(latest.current);
+        setState(latest.current);
+      },
       messageBox: (request) => host.messageBox(request),
       savePlaylist: (args) => host.invoke('save_playlist_file', { ...args }),
       now: () => performance.now(),
@@ -112,6 +111,7 @@ interface TestWindow {
   brivoTestHooks?: boolean;
   brivoEditor?: {
     state(): EditorState;
+    issues(): ReturnType<typeof editorIssues>;
     apply(operation: Operation, ...args: unknown[]): void;
   };
 }
@@ -124,6 +124,7 @@ function useTestHandle(flow: FlowContext) {
     if (!testWindow.brivoTestHooks) return;
     testWindow.brivoEditor = {
       state: flow.current,
+      issues: () => editorIssues(flow.current()),
       apply: (operation, ...args) =>
         flow.update((state) => (operations[operation] as (s: EditorState, ...a: unknown[]) => EditorState)(state, ...args)),
     };
