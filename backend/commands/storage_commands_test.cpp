@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/test_folder.hpp"
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/files.hpp"
@@ -18,9 +19,7 @@ namespace fs = std::filesystem;
 class StorageCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("brivo-storage-commands-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        base = brivo::test_support::fresh_test_folder("brivo-storage-commands");
         root = base / "show";
         fs::create_directories(root / "videos");
         std::ofstream(root / "videos" / "intro.mp4") << "v";

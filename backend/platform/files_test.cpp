@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/test_folder.hpp"
+
 namespace brivo::platform {
 namespace {
 
@@ -17,10 +19,7 @@ namespace fs = std::filesystem;
 class FilesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("brivo-files-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = brivo::test_support::fresh_test_folder("brivo-files");
         target = (folder / "playlist.brv").string();
     }
     void TearDown() override { fs::remove_all(folder); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/test_folder.hpp"
 #include "play_root/media_name.hpp"
 
 namespace brivo::play_root {
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 class PlayRootFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("brivo-play-root-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = brivo::test_support::fresh_test_folder("brivo-play-root");
     }
     void TearDown() override { fs::remove_all(root); }
 

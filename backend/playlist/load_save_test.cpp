@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
 #include "playlist/writing.hpp"
 
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class LoadSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("brivo-load-save-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = brivo::test_support::fresh_test_folder("brivo-load-save");
         fs::create_directories(root / "videos");
         fs::create_directories(root / "images");
         std::ofstream(root / "videos" / "intro.mp4") << "v";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/json_describe.hpp"
 #include "json5/reader.hpp"
 
 // The record readers are written once, over a "source" that is either the JSON5 reader of
@@ -176,21 +177,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    bool mismatch(std::string_view expected) {
-        std::string found;
-        switch (value_->type()) {
-            case Json::value_t::null: found = "null"; break;
-            case Json::value_t::boolean: found = "boolean `" + value_->dump() + "`"; break;
-            case Json::value_t::number_integer:
-            case Json::value_t::number_unsigned: found = "integer `" + value_->dump() + "`"; break;
-            case Json::value_t::number_float: found = describe_number(value_->get<double>()); break;
-            case Json::value_t::string: found = "string " + json_quoted(value_->get<std::string>()); break;
-            case Json::value_t::array: found = "sequence"; break;
-            case Json::value_t::object: found = "map"; break;
-            default: found = "value"; break;
-        }
-        return fail("invalid type: " + found + ", expected " + std::string(expected));
-    }
+    bool mismatch(std::string_view expected) { return fail(invalid_type_text(*value_, expected)); }
 
     const Json* value_;
     std::string error_;

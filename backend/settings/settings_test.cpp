@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
 
 namespace brivo::settings {
@@ -18,9 +19,7 @@ using List = std::vector<std::string>;
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("brivo-settings-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        base = brivo::test_support::fresh_test_folder("brivo-settings");
         dir = (base / "config" / "com.example.App").string();
     }
     void TearDown() override { fs::remove_all(base); }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/test_folder.hpp"
+
 namespace brivo::host {
 namespace {
 
@@ -33,9 +35,7 @@ std::string encode(std::string_view text) {
 class MediaServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("brivo-media-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = brivo::test_support::fresh_test_folder("brivo-media");
         picture.resize(1000);
         for (std::size_t b = 0; b < picture.size(); ++b) picture[b] = static_cast<char>('a' + b % 26);
         write("lobby/images/a.png", picture);
