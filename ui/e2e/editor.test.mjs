@@ -72,6 +72,22 @@ describe('saving', () => {
     });
   }
 
+  it('keeps hand-written integers beyond 2^53 exact through a save', async () => {
+    const root = makePlayRoot(
+      mediaFiles,
+      "{play_start: 'a.mp4', playlist: [{type: 'video', id: 'a.mp4', file: 'videos/a.mp4', volume: Infinity," +
+        ' on_start_send: 9007199254740993, time_triggers: [{elapsed_ms: -9223372036854775808, send: 1}]}]}',
+    );
+    const { page, done } = await openEditor(root);
+    await chooseMenu(page, 'File', 'Save');
+    await page.locator('.editor-shell__toast').waitFor();
+    const saved = readFileSync(join(root, 'playlist.brv'), 'utf8');
+    assert.match(saved, /"volume": 9223372036854775807,/);
+    assert.match(saved, /"on_start_send": 9007199254740993,/);
+    assert.match(saved, /"elapsed_ms": -9223372036854775808,/);
+    await done();
+  });
+
   it('writes nothing when the warning question is cancelled', async () => {
     const text = playlistText('a.mp4', [video('a.mp4', { serial_triggers: repeated(1) })]);
     const root = makePlayRoot(mediaFiles, text);

@@ -1,4 +1,4 @@
-import type { Item, PlaylistFile } from '../playlist/types';
+import type { Int, Item, PlaylistFile } from '../playlist/types';
 import { resolveIndex } from './references';
 
 export type IssueSeverity = 'blocking' | 'warning';
@@ -24,7 +24,7 @@ export const issueMessages = {
   missingFile: (id: string, file: string) => `Item "${id}": file "${file}" doesn't exist.`,
   missingReversedFile: (id: string, reversedFile: string) =>
     `Item "${id}": reversed_file "${reversedFile}" doesn't exist.`,
-  repeatedReceive: (id: string, receive: number) =>
+  repeatedReceive: (id: string, receive: Int) =>
     `Item "${id}": duplicate serial_trigger receive byte ${receive}.`,
 } as const;
 
@@ -54,8 +54,8 @@ function duplicateIds(items: readonly Item[]): string[] {
 }
 
 /** Receive bytes that occur more than once, in order of first occurrence. */
-function repeatedReceives(item: Item): number[] {
-  const counts = new Map<number, number>();
+function repeatedReceives(item: Item): Int[] {
+  const counts = new Map<Int, number>();
   for (const { receive } of item.serial_triggers) counts.set(receive, (counts.get(receive) ?? 0) + 1);
   return [...counts].filter(([, count]) => count > 1).map(([receive]) => receive);
 }

@@ -1,6 +1,7 @@
 import type { HostAdapter } from './adapter';
 import { DESKTOP_MEDIA_ORIGIN, DESKTOP_MESSAGE_HANDLER, encodeMediaPath, isHostAnswer } from './protocol';
 import type { HostAnswer, HostRequest } from './protocol';
+import { parseJson, stringifyJson } from './json';
 
 interface ScriptMessageHandler {
   postMessage(message: string): Promise<unknown>;
@@ -19,8 +20,8 @@ export function desktopMessageHandler(win: Window): ScriptMessageHandler | undef
 export function createDesktopAdapter(handler: ScriptMessageHandler): HostAdapter {
   return {
     async send(request: HostRequest): Promise<HostAnswer> {
-      const reply = await handler.postMessage(JSON.stringify(request));
-      const answer: unknown = typeof reply === 'string' ? JSON.parse(reply) : reply;
+      const reply = await handler.postMessage(stringifyJson(request));
+      const answer: unknown = typeof reply === 'string' ? parseJson(reply) : reply;
       // A reply the host dropped resolves with undefined; turn it into a failure rather
       // than a success with no value.
       if (!isHostAnswer(answer)) return { err: 'the host gave no answer' };

@@ -1,5 +1,6 @@
 import type { HostAdapter } from './adapter';
 import { showInPageMessageBox } from './inPageMessageBox';
+import { parseJson, stringifyJson } from './json';
 import { encodeMediaPath, isHostAnswer } from './protocol';
 import type { HostAnswer, HostRequest } from './protocol';
 
@@ -12,9 +13,9 @@ export function createWebAdapter(location: Location, doc: Document): HostAdapter
       const response = await fetch('/ipc', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json', 'X-Brivo-Token': token },
-        body: JSON.stringify(request),
+        body: stringifyJson(request),
       });
-      const answer: unknown = await response.json().catch(() => undefined);
+      const answer: unknown = await response.text().then(parseJson).catch(() => undefined);
       if (!isHostAnswer(answer)) return { err: `the host answered ${response.status}` };
       return answer;
     },

@@ -2,15 +2,21 @@
 // sit in playlist.brv: snake_case members, and an optional field is left out
 // (never null, never undefined) when absent.
 
+/**
+ * An integer of the file: a number within ±2^53, a bigint beyond, so that a hand-written
+ * value comes back from a save exactly as it was.
+ */
+export type Int = number | bigint;
+
 export interface SerialTrigger {
-  readonly receive: number;
+  readonly receive: Int;
   /** Reference to the item to jump to; empty until the author picks a target. */
   readonly jump_to: string;
 }
 
 export interface TimeTrigger {
-  readonly elapsed_ms: number;
-  readonly send: number;
+  readonly elapsed_ms: Int;
+  readonly send: Int;
 }
 
 /** The kinds of medium the editor places; a loaded file may carry any other text. */
@@ -21,14 +27,14 @@ export interface Item {
   readonly id: string;
   /** Play-root-relative path as the library spells it (videos/intro.mp4), or absolute. */
   readonly file: string;
-  readonly volume?: number;
+  readonly volume?: Int;
   /** Seconds an image stays up before its `next` follows. */
-  readonly timeout?: number;
+  readonly timeout?: Int;
   /** Reference to the following item; absent means the item loops. */
   readonly next?: string;
   readonly reversed_file?: string;
-  readonly on_start_send?: number;
-  readonly on_end_send?: number;
+  readonly on_start_send?: Int;
+  readonly on_end_send?: Int;
   readonly serial_triggers: readonly SerialTrigger[];
   readonly time_triggers: readonly TimeTrigger[];
 }
