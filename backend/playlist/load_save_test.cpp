@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -102,6 +103,26 @@ TEST_F(LoadSave, GeneratesIdsAfterReservingTheWrittenOnes) {
         ASSERT_TRUE(loaded) << loaded.error();
         EXPECT_EQ(ids(loaded.value()), expected);
     }
+}
+
+TEST_F(LoadSave, GeneratesIdsForManyItemsSharingAFileWithoutSlowingDown) {
+    constexpr int kItems = 50'000;
+    std::string content = "{playlist: [{type: 'v', id: 'a.mp4(3)', file: 'x'},";
+    for (int i = 0; i < kItems; ++i) content += "{type: 'v', file: 'videos/a.mp4'},";
+    write_playlist(content + "]}");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto loaded = load_playlist_file(root.string());
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(loaded) << loaded.error();
+    const auto& items = loaded.value().playlist;
+    ASSERT_EQ(items.size(), kItems + 1u);
+    EXPECT_EQ(items[1].id, "a.mp4");
+    EXPECT_EQ(items[2].id, "a.mp4(2)");
+    EXPECT_EQ(items[3].id, "a.mp4(4)");
+    EXPECT_EQ(items.back().id, "a.mp4(" + std::to_string(kItems + 1) + ")");
+    // Linear work takes milliseconds here; a search from (2) for every item takes minutes.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(LoadSave, HandEditedFileSavesAsPlainJson) {
