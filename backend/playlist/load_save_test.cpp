@@ -212,6 +212,25 @@ TEST_F(LoadSave, RefusedOrFailedSaveLeavesTheFileAsItWas) {
     EXPECT_FALSE(fs::exists(removed));
 }
 
+TEST_F(LoadSave, APlayRootWithANulByteNamesNoFolder) {
+    // Read only up to the NUL, the play-root would name another file: here one that does
+    // not exist yet, so a save would create it in the folder above.
+    const fs::path truncated = root / "notes";
+    const std::string play_root = truncated.string() + std::string(1, '\0');
+    PlaylistFile file;
+    file.play_start = "intro.mp4";
+    file.playlist.push_back(Item{.type = "video", .id = "intro.mp4", .file = (root / "videos/intro.mp4").string()});
+    auto saved = save_playlist_file(play_root, file, "tool");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), std::vector<std::string>{"Invalid argument (os error 22)"});
+    EXPECT_FALSE(fs::exists(truncated));
+
+    write_playlist("{play_start: 'kept'}");
+    auto loaded = load_playlist_file(root.string() + std::string(1, '\0'));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded.value(), PlaylistFile{});
+}
+
 TEST_F(LoadSave, SaveIntoAReadOnlyPlayRootFailsWithOneText) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     write_playlist("{}");
