@@ -7,7 +7,7 @@ BRIVO_PACKAGES=(
   nlohmann-json3-dev libicu-dev libglib2.0-dev libbrotli-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  chromium xvfb webkit2gtk-driver dbus gstreamer1.0-libav libgl1-mesa-dri python3
+  chromium xvfb webkit2gtk-driver dbus gstreamer1.0-libav libgl1-mesa-dri python3 valgrind
   fonts-dejavu-core fonts-liberation
 )
 

@@ -50,9 +50,12 @@ void Dispatcher::dispatch(std::string_view name, Payload payload, Reply reply) {
         reply(run_command(*command, context_, payload));
         return;
     }
-    workers_.submit([this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
-        Answer answer = run_command(*command, context_, payload);
-        post_to_ui_([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+    // The task carries its own copies of the command and of the road back, so that it may
+    // outlive the dispatcher (a pool joined after it); only the host context must outlive it.
+    workers_.submit([command = *command, &context = context_, post_to_ui = post_to_ui_, payload = std::move(payload),
+                     reply = std::move(reply)]() mutable {
+        Answer answer = run_command(command, context, payload);
+        post_to_ui([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
     });
 }
 

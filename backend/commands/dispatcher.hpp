@@ -25,6 +25,7 @@ using PostToUi = std::function<void(std::function<void()>)>;
 
 class Dispatcher {
 public:
+    // `context` must outlive every task given to `workers`; the dispatcher itself need not.
     Dispatcher(std::vector<Command> table, HostContext& context, WorkerPool& workers, PostToUi post_to_ui);
 
     // Answers every call exactly once. A synchronous command is answered before this

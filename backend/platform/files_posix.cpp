@@ -53,10 +53,11 @@ int write_all(int fd, std::string_view bytes) {
 
 bool is_regular_file(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return !has_nul(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 Result<std::string, std::string> read_file(const std::string& path) {
+    if (has_nul(path)) return os_failure(EINVAL);
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!file.valid()) return os_failure(errno);
     struct stat info {};
@@ -78,6 +79,7 @@ Result<std::string, std::string> read_file(const std::string& path) {
 }
 
 Result<std::monostate, std::string> replace_file(const std::string& path, std::string_view bytes) {
+    if (has_nul(path)) return os_failure(EINVAL);
     // rename() would quietly replace a file that the user made read-only; refuse what we
     // could not write in place.
     struct stat existing {};

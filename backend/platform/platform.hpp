@@ -11,6 +11,10 @@
 
 namespace brivo::platform {
 
+// True when `path` holds a NUL byte. The system would read such a path only up to the NUL,
+// that is as another path, so the functions here treat it as naming nothing.
+inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 // The system's message for an error number followed by " (os error N)".
 std::string os_error_text(int error_number);
 

@@ -29,7 +29,7 @@ std::string join_path(std::string_view base, std::string_view name) {
 
 bool is_directory(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return !has_nul(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 namespace {
@@ -67,6 +67,7 @@ MediaListing& MediaListing::operator=(MediaListing&&) noexcept = default;
 MediaListing::~MediaListing() = default;
 
 std::optional<MediaListing> MediaListing::open(const std::string& folder) {
+    if (has_nul(folder)) return std::nullopt;
     auto state = std::make_unique<State>();
     state->dir = ::opendir(folder.c_str());
     if (!state->dir) return std::nullopt;

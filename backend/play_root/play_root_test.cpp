@@ -104,6 +104,14 @@ TEST_F(PlayRootFixture, ATrailingSeparatorChangesNothing) {
     EXPECT_EQ(to_json(scan_play_root(root.string() + "/")), to_json(scan_play_root(root.string())));
 }
 
+TEST_F(PlayRootFixture, APathWithANulByteNamesNoFolder) {
+    // Read only up to the NUL, both subfolder paths would name this folder of files.
+    touch("media/a.mp4");
+    const std::string cut = (root / "media").string() + std::string(1, '\0');
+    EXPECT_EQ(to_json(validate_play_root(cut)), to_json(validate_play_root((root / "missing").string())));
+    EXPECT_EQ(to_json(scan_play_root(cut)).dump(), R"({"videos":[],"images":[]})");
+}
+
 TEST_F(PlayRootFixture, SortsByFullLowerCaseCodePointOrder) {
     struct Case {
         const char* label;

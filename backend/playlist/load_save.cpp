@@ -1,5 +1,7 @@
 #include "playlist/load_save.hpp"
 
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/files.hpp"
@@ -22,6 +24,10 @@ PlaylistFile assign_ids(RawPlaylistFile raw) {
     for (const auto& item : raw.playlist) {
         if (item.id) taken.insert(*item.id);
     }
+    // Where the search for each base name's next free candidate resumes (1 stands for the
+    // bare base name). Ids are only ever added, so a candidate found taken stays taken; without
+    // this, many items sharing one file would cost quadratic time.
+    std::unordered_map<std::string, std::uint64_t> resume_at;
     PlaylistFile file{std::move(raw.play_start), std::move(raw.media_path), std::move(raw.authored_with), {}};
     file.playlist.reserve(raw.playlist.size());
     for (auto& item : raw.playlist) {
@@ -30,8 +36,12 @@ PlaylistFile assign_ids(RawPlaylistFile raw) {
             id = std::move(*item.id);
         } else {
             const std::string base(base_name(item.file));
-            id = base;
-            for (int counter = 2; taken.count(id); ++counter) id = base + "(" + std::to_string(counter) + ")";
+            std::uint64_t& counter = resume_at.try_emplace(base, 1).first->second;
+            for (;; ++counter) {
+                id = counter == 1 ? base : base + "(" + std::to_string(counter) + ")";
+                if (!taken.count(id)) break;
+            }
+            ++counter;
             taken.insert(id);
         }
         file.playlist.push_back(Item{std::move(item.type), std::move(id), std::move(item.file), item.volume,

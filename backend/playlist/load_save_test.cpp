@@ -104,6 +104,22 @@ TEST_F(LoadSave, GeneratesIdsAfterReservingTheWrittenOnes) {
     }
 }
 
+TEST_F(LoadSave, GeneratesIdsForManyItemsSharingAFile) {
+    constexpr int kItems = 50'000;
+    std::string content = "{playlist: [{type: 'v', id: 'a.mp4(3)', file: 'x'},";
+    for (int i = 0; i < kItems; ++i) content += "{type: 'v', file: 'videos/a.mp4'},";
+    write_playlist(content + "]}");
+
+    auto loaded = load_playlist_file(root.string());
+    ASSERT_TRUE(loaded) << loaded.error();
+    const auto& items = loaded.value().playlist;
+    ASSERT_EQ(items.size(), kItems + 1u);
+    EXPECT_EQ(items[1].id, "a.mp4");
+    EXPECT_EQ(items[2].id, "a.mp4(2)");
+    EXPECT_EQ(items[3].id, "a.mp4(4)");
+    EXPECT_EQ(items.back().id, "a.mp4(" + std::to_string(kItems + 1) + ")");
+}
+
 TEST_F(LoadSave, HandEditedFileSavesAsPlainJson) {
     write_playlist(R"(// written by hand
 {
@@ -189,6 +205,25 @@ TEST_F(LoadSave, RefusedOrFailedSaveLeavesTheFileAsItWas) {
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error(), std::vector<std::string>{"No such file or directory (os error 2)"});
     EXPECT_FALSE(fs::exists(removed));
+}
+
+TEST_F(LoadSave, APlayRootWithANulByteNamesNoFolder) {
+    // Read only up to the NUL, the play-root would name another file: here one that does
+    // not exist yet, so a save would create it in the folder above.
+    const fs::path truncated = root / "notes";
+    const std::string play_root = truncated.string() + std::string(1, '\0');
+    PlaylistFile file;
+    file.play_start = "intro.mp4";
+    file.playlist.push_back(Item{.type = "video", .id = "intro.mp4", .file = (root / "videos/intro.mp4").string()});
+    auto saved = save_playlist_file(play_root, file, "tool");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), std::vector<std::string>{"Invalid argument (os error 22)"});
+    EXPECT_FALSE(fs::exists(truncated));
+
+    write_playlist("{play_start: 'kept'}");
+    auto loaded = load_playlist_file(root.string() + std::string(1, '\0'));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded.value(), PlaylistFile{});
 }
 
 TEST_F(LoadSave, SaveIntoAReadOnlyPlayRootFailsWithOneText) {

@@ -39,8 +39,10 @@ void HostCore::handle_message(std::string_view text, Reply reply) {
         }
         // Arguments go to the dispatcher as sent: a missing object decodes as the
         // missing-key failure of the command's first argument.
+        // Moved, never copied: copying a JSON value recurses once per level of nesting,
+        // and a request may nest deeper than the stack allows.
         auto args = request.find("args");
-        Json payload = args == request.end() ? Json(nullptr) : *args;
+        Json payload = args == request.end() ? Json(nullptr) : std::move(*args);
         dispatcher_->dispatch(command->get<std::string>(), commands::Payload::json(std::move(payload)),
                               [reply = std::move(reply)](commands::Answer answer) { reply(answer.envelope()); });
         return;

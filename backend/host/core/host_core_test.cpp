@@ -106,6 +106,17 @@ TEST_F(HostCoreTest, AnswersHostOperationsAndMalformedRequests) {
     EXPECT_EQ(platform.title, "Brivo Rezevi");
 }
 
+TEST_F(HostCoreTest, AnswersArgumentsNestedFarDeeperThanTheStackCouldRecurse) {
+    const std::size_t depth = 1'000'000;
+    send(R"({"command":"validate_play_root","args":{"path":)" + std::string(depth, '[') + std::string(depth, ']') +
+         "}}");
+    EXPECT_EQ(only_reply(),
+              R"({"err":"invalid args `path` for command `validate_play_root`: invalid type: sequence, expected a string"})");
+    send(R"({"command":"validate_play_root","args":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    EXPECT_EQ(only_reply(),
+              R"({"err":"invalid args `path` for command `validate_play_root`: command validate_play_root missing required key path"})");
+}
+
 TEST_F(HostCoreTest, ClosesAtOnceUnlessThePageIsSubscribed) {
     EXPECT_TRUE(core.close_requested());
 

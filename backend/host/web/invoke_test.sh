@@ -49,6 +49,18 @@ expect '{"ok":"videos/b.mp4"}' pick_relink_file "{\"playRoot\":\"$root\",\"subfo
 expect '{"err":"Selected file must be directly inside videos/"}' \
   pick_relink_file "{\"playRoot\":\"$root\",\"subfolder\":\"videos\"}" --pick "$root/images/p.png"
 
+# An asynchronous call is answered from a worker after the dispatcher that took it is gone;
+# memcheck tells whether that answer still reads the dispatcher's freed memory.
+if command -v valgrind >/dev/null; then
+  actual=$(valgrind -q --error-exitcode=99 "$bin" invoke pick_play_root_folder '{}' --pick "$root" 2>&1); status=$?
+  if [ "$status" -ne 0 ] || [ "$actual" != "{\"ok\":\"$root\"}" ]; then
+    echo "FAIL: an asynchronous call under memcheck (status $status)"; echo "$actual" | head -20
+    failures=$((failures + 1))
+  fi
+else
+  echo "valgrind is missing: the memory check of an asynchronous call is skipped"
+fi
+
 expect_usage invoke
 expect_usage invoke validate_play_root
 expect_usage invoke validate_play_root '{not json'
