@@ -235,9 +235,16 @@ describe('status bar', () => {
     await page.locator('.canvas-panel__status-popover').waitFor({ state: 'detached' });
     assert.equal(await page.evaluate(() => window.brivoEditor.state().selectedId), 'a.mp4');
 
+    // The last issue goes while the popover is open, then an issue comes back: the
+    // popover stays closed until it is asked for.
     await page.evaluate(() => window.brivoEditor.apply('setPlayStart', 'a.mp4'));
+    await page.locator('.canvas-panel__status-toggle').click();
+    await page.locator('.canvas-panel__status-popover').waitFor();
     await page.evaluate(() => window.brivoEditor.apply('updateFields', 'a.mp4', { serial_triggers: [] }));
     await page.locator('.canvas-panel__status-ok', { hasText: 'No validation issues' }).waitFor();
+    await page.evaluate(() => window.brivoEditor.apply('setPlayStart', ''));
+    assert.equal(await page.locator('.canvas-panel__status-count--blocking').textContent(), '1 blocking');
+    assert.equal(await page.locator('.canvas-panel__status-popover').count(), 0);
     await done();
   });
 });
