@@ -130,6 +130,19 @@ describe('browser host', () => {
     await dialog.waitFor();
     assert.equal(await dialog.getByText('Save your changes first?').count(), 1);
     assert.deepEqual(await dialog.getByRole('button').allTextContents(), ['OK', 'No', 'Cancel']);
+    // Readable in either scheme: the box takes the theme's panel and text colours.
+    for (const [scheme, colours] of [
+      ['light', { background: 'rgb(255, 255, 255)', text: 'rgb(26, 29, 33)' }],
+      ['dark', { background: 'rgb(30, 33, 38)', text: 'rgb(230, 232, 235)' }],
+    ]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const shown = await dialog.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return { background: style.backgroundColor, text: style.color };
+      });
+      assert.deepEqual(shown, colours, scheme);
+    }
+    await page.emulateMedia({ colorScheme: null });
     await dialog.getByRole('button', { name: 'No', exact: true }).click();
     assert.equal(await answer, 'No');
     assert.equal(await page.getByRole('alertdialog').count(), 0);

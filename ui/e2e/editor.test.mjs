@@ -123,13 +123,23 @@ describe('saving', () => {
     assert.equal(await page.locator('.summary-strip__value').textContent(), 'a.mp4');
     await edit(page);
     await page.locator('.summary-strip__dirty').waitFor();
+    // Timed in the page, so that a slow test process does not stretch or shrink the time.
+    await page.evaluate(() => {
+      const seen = {};
+      window.__toastSeen = seen;
+      new MutationObserver(() => {
+        const shown = document.querySelector('.editor-shell__toast') !== null;
+        if (shown) seen.shownAt ??= performance.now();
+        else if (seen.shownAt !== undefined) seen.hiddenAt ??= performance.now();
+      }).observe(document.body, { childList: true, subtree: true });
+    });
     await chooseMenu(page, 'File', 'Save');
-    const toast = page.locator('.editor-shell__toast');
-    await toast.waitFor();
-    const shownAt = Date.now();
+    const toast = page.getByRole('status');
+    assert.equal(await toast.textContent(), 'Saved');
     await page.locator('.summary-strip__dirty').waitFor({ state: 'detached' });
     await toast.waitFor({ state: 'detached', timeout: 5000 });
-    const shownFor = Date.now() - shownAt;
+    const { shownAt, hiddenAt } = await page.evaluate(() => window.__toastSeen);
+    const shownFor = hiddenAt - shownAt;
     assert.ok(shownFor > 2000 && shownFor < 4000, `toast shown for ${shownFor} ms`);
     await page.evaluate(() => window.brivoEditor.apply('moveItem', 'a.mp4', { x: 5, y: 5 }));
     assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
@@ -241,9 +251,16 @@ describe('status bar', () => {
     await page.locator('.canvas-panel__status-popover').waitFor({ state: 'detached' });
     assert.equal(await page.evaluate(() => window.brivoEditor.state().selectedId), 'a.mp4');
 
+    // The last issue goes while the popover is open, then an issue comes back: the
+    // popover stays closed until it is asked for.
     await page.evaluate(() => window.brivoEditor.apply('setPlayStart', 'a.mp4'));
+    await page.locator('.canvas-panel__status-toggle').click();
+    await page.locator('.canvas-panel__status-popover').waitFor();
     await page.evaluate(() => window.brivoEditor.apply('updateFields', 'a.mp4', { serial_triggers: [] }));
     await page.locator('.canvas-panel__status-ok', { hasText: 'No validation issues' }).waitFor();
+    await page.evaluate(() => window.brivoEditor.apply('setPlayStart', ''));
+    assert.equal(await page.locator('.canvas-panel__status-count--blocking').textContent(), '1 blocking');
+    assert.equal(await page.locator('.canvas-panel__status-popover').count(), 0);
     await done();
   });
 });

@@ -35,8 +35,11 @@ describe('start screen', () => {
   it('stays unchanged when the folder picker is cancelled', async () => {
     const { server, page } = await openApp();
     await server.pick({ cancel: true });
+    const picked = page.waitForResponse((response) => response.request().postData()?.includes('pick_play_root_folder'));
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-    await page.waitForTimeout(200);
+    await picked;
+    // Whatever the answer changes is on the page two frames later.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     assert.equal(await page.locator('.play-root-picker__error').count(), 0);
     assert.equal(await page.getByRole('button', { name: 'Choose play-root folder…' }).isEnabled(), true);
     await page.close();

@@ -7,18 +7,12 @@ import { PlayRootPicker } from './PlayRootPicker';
 import { commandsFrom, openFromEditor } from './openSequence';
 import type { LoadTarget } from './openSequence';
 import type { OpenPlayRoot } from './playRootTypes';
+import { handedOver, initialRootState, loaded, returnedToStart } from './rootState';
 import { useHandOver } from './useHandOver';
-
-interface Shown {
-  playRoot: OpenPlayRoot;
-  // Changes with every hand-over, so the editor is built afresh even for the same folder.
-  generation: number;
-}
 
 export function App({ host }: { host: Host }) {
   const commands = useMemo(() => commandsFrom((command, args) => host.invoke(command, args)), [host]);
-  const [current, setCurrent] = useState<Shown | null>(null);
-  const [pending, setPending] = useState<OpenPlayRoot | null>(null);
+  const [{ current, pending }, setRoot] = useState(initialRootState);
   const [lastPlayRoot, setLastPlayRoot] = useState<string | null>(null);
   const [recent, setRecent] = useState<string[]>([]);
 
@@ -28,17 +22,19 @@ export function App({ host }: { host: Host }) {
     host.setTitle('Brivo Rezevi').catch(() => {});
   }, [host]);
 
-  useHandOver(pending, (playRoot) => {
-    setCurrent((shown) => ({ playRoot, generation: (shown?.generation ?? 0) + 1 }));
-    setPending(null);
-  });
+  // Each change goes through the latest state: a load that completes in the frame of an
+  // older hand-over must not be wiped out by it.
+  useHandOver(pending, (playRoot: OpenPlayRoot) => setRoot((root) => handedOver(root, playRoot)));
 
-  const loadTarget: LoadTarget = useMemo(() => ({ setPending, setRecent }), []);
+  const loadTarget: LoadTarget = useMemo(
+    () => ({ setPending: (playRoot) => setRoot((root) => loaded(root, playRoot)), setRecent }),
+    [],
+  );
   const openByPath = useCallback(
     (path: string) => openFromEditor(commands, path, loadTarget, (box) => host.messageBox(box)),
     [commands, loadTarget, host],
   );
-  const returnToStart = useCallback(() => setCurrent(null), []);
+  const returnToStart = useCallback(() => setRoot(returnedToStart), []);
 
   if (pending !== null) return <LoadingScreen />;
   if (current !== null) {

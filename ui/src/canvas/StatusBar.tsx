@@ -17,6 +17,8 @@ export function StatusBar({ issues, onFocusItem }: { issues: readonly Issue[]; o
   }, [open]);
 
   if (issues.length === 0) {
+    // The popover ends with the last issue; it must not reappear on its own with the next one.
+    if (open) setOpen(false);
     return (
       <div className="canvas-panel__status-bar" ref={bar}>
         <span className="canvas-panel__status-ok">{NO_ISSUES_TEXT}</span>

@@ -97,7 +97,7 @@ export function EditorShell({ host, playRoot, recentPlayRoots, openPlayRootByPat
         </main>
         <aside className="inspector-panel" />
       </div>
-      {state.toastAt !== null && <div className="editor-shell__toast">Saved</div>}
+      {state.toastAt !== null && <div className="editor-shell__toast" role="status">Saved</div>}
       {state.saveErrors !== null && (
         <SaveErrorOverlay errors={state.saveErrors} onDismiss={() => flow.update(dismissSaveErrors)} />
       )}
