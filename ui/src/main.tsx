@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import { host } from './host';
-import './theme/global.css';
+import './host/inPageMessageBox.css';
 import './theme/theme.css';
 import './app/app.css';
 import './editor/editor.css';
