@@ -11,10 +11,10 @@
 #include <random>
 #include <string>
 
+#include "commands/worker_pool.hpp"
 #include "common/app_config.hpp"
 #include "host/core/embedded_ui.hpp"
 #include "host/core/host_core.hpp"
-#include "host/web/task_thread.hpp"
 #include "platform/platform.hpp"
 
 namespace brivo::host::web {
@@ -54,7 +54,7 @@ private:
 // subscribed (ui/src/host/webAdapter.ts), and draws message boxes itself.
 class WebPlatform : public HostPlatform {
 public:
-    void post_to_ui(std::function<void()> task) override { ui_thread.post(std::move(task)); }
+    void post_to_ui(std::function<void()> task) override { ui_thread.submit(std::move(task)); }
     commands::DialogService& dialogs() override { return queued_dialogs; }
     void set_title(std::string_view) override {}
     void notify_close_requested() override {}
@@ -64,7 +64,9 @@ public:
     }
 
     QueuedDialogs queued_dialogs;
-    TaskThread ui_thread;
+    // The stand-in for a UI thread: one thread running posted tasks in order, so that
+    // synchronous commands run one at a time as in the desktop host.
+    commands::WorkerPool ui_thread{1};
 };
 
 std::string random_token() {
