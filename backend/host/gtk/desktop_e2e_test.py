@@ -86,6 +86,11 @@ class X11:
         self.display = lib.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError('cannot open ' + display)
+        # A window listed a moment ago may be gone when its title is read; Xlib's default
+        # handler would end the whole test process for that BadWindow. Ignore such errors.
+        self.ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda _d, _e: 0)
+        lib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        lib.XSetErrorHandler(ctypes.cast(self.ignore_errors, ctypes.c_void_p))
 
     def close(self):
         self.lib.XCloseDisplay(self.display)
