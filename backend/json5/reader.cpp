@@ -1,11 +1,11 @@
 #include "json5/reader.hpp"
 
-#include <unicode/uchar.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "unicode/unicode.hpp"
 
 namespace brivo::json5 {
 
@@ -67,15 +67,16 @@ bool is_space(std::uint32_t cp) {
         case 0xA0: case kLineSeparator: case kParagraphSeparator: case 0xFEFF:
             return true;
         default:
-            return cp > 0x7F && u_charType(static_cast<UChar32>(cp)) == U_SPACE_SEPARATOR;
+            return cp > 0x7F && unicode::category(cp) == unicode::Category::space_separator;
     }
 }
 
 bool is_identifier_start(std::uint32_t cp) {
     if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || cp == '$' || cp == '_';
-    switch (u_charType(static_cast<UChar32>(cp))) {
-        case U_UPPERCASE_LETTER: case U_LOWERCASE_LETTER: case U_TITLECASE_LETTER:
-        case U_MODIFIER_LETTER: case U_OTHER_LETTER: case U_LETTER_NUMBER:
+    using unicode::Category;
+    switch (unicode::category(cp)) {
+        case Category::uppercase_letter: case Category::lowercase_letter: case Category::titlecase_letter:
+        case Category::modifier_letter: case Category::other_letter: case Category::letter_number:
             return true;
         default:
             return false;
@@ -86,9 +87,10 @@ bool is_identifier_part(std::uint32_t cp) {
     if (is_identifier_start(cp)) return true;
     if (cp < 0x80) return cp >= '0' && cp <= '9';
     if (cp == 0x200C || cp == 0x200D) return true;
-    switch (u_charType(static_cast<UChar32>(cp))) {
-        case U_NON_SPACING_MARK: case U_COMBINING_SPACING_MARK:
-        case U_DECIMAL_DIGIT_NUMBER: case U_CONNECTOR_PUNCTUATION:
+    using unicode::Category;
+    switch (unicode::category(cp)) {
+        case Category::nonspacing_mark: case Category::spacing_mark:
+        case Category::decimal_number: case Category::connector_punctuation:
             return true;
         default:
             return false;

@@ -1,9 +1,7 @@
 #include "play_root/media_name.hpp"
 
-#include <unicode/ucasemap.h>
-#include <unicode/utf8.h>
-
-#include <memory>
+#include "common/utf8.hpp"
+#include "unicode/unicode.hpp"
 
 namespace brivo::play_root {
 
@@ -15,19 +13,6 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-struct CaseMapCloser {
-    void operator()(UCaseMap* map) const { ucasemap_close(map); }
-};
-
-// One root-locale case map per thread: opening one per name would dominate a large scan.
-UCaseMap* root_case_map() {
-    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &status));
-    }();
-    return map.get();
-}
-
 }  // namespace
 
 void append_valid_utf8(std::string& out, std::string_view bytes) {
@@ -35,19 +20,12 @@ void append_valid_utf8(std::string& out, std::string_view bytes) {
         out += bytes;
         return;
     }
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    int32_t i = 0;
-    while (i < length) {
-        int32_t start = i;
-        UChar32 c;
-        // U8_NEXT yields a negative value for an ill-formed sequence and advances past its
-        // maximal subpart, which gives one U+FFFD per subpart as Unicode recommends.
-        U8_NEXT(data, i, length, c);
-        if (c < 0)
-            out += "\xEF\xBF\xBD";
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        if (utf8::next(bytes, i) < 0)
+            out += utf8::kReplacement;
         else
-            out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+            out.append(bytes.substr(start, i - start));
     }
 }
 
@@ -62,26 +40,7 @@ void append_lower_case_key(std::string& out, std::string_view utf8) {
         for (char c : utf8) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         return;
     }
-    UCaseMap* map = root_case_map();
-    const std::size_t start = out.size();
-    // Lower-casing can grow a text (U+0130 becomes two code points).
-    std::size_t capacity = utf8.size() * 3 + 4;
-    for (int attempt = 0; map && attempt < 2; ++attempt) {
-        out.resize(start + capacity);
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t written = ucasemap_utf8ToLower(map, out.data() + start, static_cast<int32_t>(capacity), utf8.data(),
-                                               static_cast<int32_t>(utf8.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR && written > 0) {
-            capacity = static_cast<std::size_t>(written);
-            continue;
-        }
-        if (U_FAILURE(status) || written < 0) break;
-        out.resize(start + static_cast<std::size_t>(written));
-        return;
-    }
-    // Only a broken ICU gets here; the name itself is still a usable key.
-    out.resize(start);
-    out += utf8;
+    unicode::append_lower_case(out, utf8);
 }
 
 std::string lower_case_key(std::string_view utf8) {
