@@ -9,10 +9,13 @@ BRIVO_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   chromium xvfb webkit2gtk-driver dbus gstreamer1.0-libav libgl1-mesa-dri python3 valgrind
   fonts-dejavu-core fonts-liberation
+  g++-mingw-w64-x86-64-posix wine64 wine
 )
 
 brivo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 brivo_build_dir="$brivo_root/build"
+# The back end cross-built for Windows; its tests run under Wine, in a prefix kept there.
+brivo_windows_dir="$brivo_build_dir/windows"
 
 brivo_install_packages() {
   local missing=() package
@@ -46,4 +49,26 @@ brivo_build() {
     cmake -S "$brivo_root" -B "$brivo_build_dir" -G Ninja || return 1
   fi
   cmake --build "$brivo_build_dir" -- -j"$(nproc)"
+}
+
+brivo_build_windows() {
+  if [ ! -f "$brivo_windows_dir/build.ninja" ]; then
+    cmake -S "$brivo_root" -B "$brivo_windows_dir" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$brivo_root/cmake/toolchains/mingw-w64.cmake" || return 1
+  fi
+  cmake --build "$brivo_windows_dir" -- -j"$(nproc)"
+}
+
+# One wineserver for all Windows tests, started before ctest: each test would otherwise
+# wait for a server of its own. Booting the prefix here, with the output going nowhere,
+# also starts Wine's background services outside ctest, which would otherwise hold a
+# test's output open for as long as the server lives.
+brivo_start_wine() {
+  export WINEPREFIX="$brivo_windows_dir/wineprefix" WINEDEBUG=-all
+  wineserver -p || return 1
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+brivo_stop_wine() {
+  WINEPREFIX="$brivo_windows_dir/wineprefix" wineserver -k 2>/dev/null || true
 }

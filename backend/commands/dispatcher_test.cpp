@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -177,6 +178,26 @@ TEST(AsyncDispatch, AnswersFromTheWorkerThroughTheUiRoadInAnyOrder) {
     EXPECT_EQ(delivered[0],
               R"({"err":"invalid args `x` for command `fast`: command fast expected a value for key x but the IPC call used a bytes payload"})");
     EXPECT_EQ(delivered[1], R"({"ok":"slow"})");
+}
+
+}  // namespace
+}  // namespace brivo::commands
+
+namespace brivo::commands {
+namespace {
+
+TEST(WorkerPool, EveryThreadRunsTheStartHookBeforeItsFirstTask) {
+    thread_local bool prepared = false;
+    std::atomic<int> starts{0}, unprepared{0};
+    {
+        WorkerPool workers(3, [&] {
+            prepared = true;
+            ++starts;
+        });
+        for (int i = 0; i < 50; ++i) workers.submit([&] { unprepared += prepared ? 0 : 1; });
+    }
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(unprepared, 0);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The settings and playlist commands, called the way the UI calls them.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 namespace brivo::commands {
 namespace {
@@ -25,7 +25,7 @@ protected:
         std::ofstream(root / "videos" / "intro.mp4") << "v";
         context.settings_dir = (base / "config" / "com.example.App").string();
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override { brivo::test_support::remove_test_folder(base); }
 
     std::string call(std::string_view name, const Json& args) {
         std::string envelope;
@@ -110,8 +110,13 @@ TEST_F(StorageCommands, RefusedSaveAnswersTheListAndTouchesNothing) {
     fs::remove_all(root);
     playlist = {{"play_start", "a"}, {"playlist", {{{"type", "video"}, {"id", "a"}, {"file", (base / "x").string()}}}}};
     std::ofstream(base / "x") << "x";
+#ifdef _WIN32
+    const std::string no_such_folder = platform::os_error_text(3);  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string no_such_folder = "No such file or directory (os error 2)";
+#endif
     EXPECT_EQ(call("save_playlist_file", {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}}),
-              R"x({"err":["No such file or directory (os error 2)"]})x");
+              R"({"err":[)" + Json(no_such_folder).dump() + "]}");
 }
 
 }  // namespace

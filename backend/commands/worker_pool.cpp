@@ -6,9 +6,9 @@ namespace brivo::commands {
 
 unsigned WorkerPool::default_size() { return std::clamp(std::thread::hardware_concurrency(), 4u, 8u); }
 
-WorkerPool::WorkerPool(unsigned threads) {
+WorkerPool::WorkerPool(unsigned threads, std::function<void()> start) {
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, start] { work(start); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -28,7 +28,8 @@ void WorkerPool::submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
-void WorkerPool::work() {
+void WorkerPool::work(const std::function<void()>& start) {
+    if (start) start();
     for (;;) {
         std::function<void()> task;
         {

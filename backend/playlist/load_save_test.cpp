@@ -1,19 +1,31 @@
 #include "playlist/load_save.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
+#include "platform/platform.hpp"
 #include "playlist/writing.hpp"
 
 namespace brivo::playlist {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The system's texts for the failures below; Windows words them in its own language.
+#ifdef _WIN32
+const std::string kNoSuchFolder = platform::os_error_text(3);  // ERROR_PATH_NOT_FOUND
+const std::string kBadName = platform::os_error_text(123);     // ERROR_INVALID_NAME
+#else
+const std::string kNoSuchFolder = "No such file or directory (os error 2)";
+const std::string kBadName = "Invalid argument (os error 22)";
+#endif
 
 class LoadSave : public ::testing::Test {
 protected:
@@ -24,7 +36,7 @@ protected:
         std::ofstream(root / "videos" / "intro.mp4") << "v";
         std::ofstream(root / "images" / "logo.png") << "i";
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { brivo::test_support::remove_test_folder(root); }
 
     void write_playlist(const std::string& text) { std::ofstream(root / "playlist.brv", std::ios::binary) << text; }
     std::string playlist_text() const { return platform::read_file((root / "playlist.brv").string()).value(); }
@@ -203,7 +215,7 @@ TEST_F(LoadSave, RefusedOrFailedSaveLeavesTheFileAsItWas) {
     auto gone = save_playlist_file(removed.string(), file, "tool");
     fs::remove_all(elsewhere);
     ASSERT_FALSE(gone);
-    EXPECT_EQ(gone.error(), std::vector<std::string>{"No such file or directory (os error 2)"});
+    EXPECT_EQ(gone.error(), std::vector<std::string>{kNoSuchFolder});
     EXPECT_FALSE(fs::exists(removed));
 }
 
@@ -217,7 +229,7 @@ TEST_F(LoadSave, APlayRootWithANulByteNamesNoFolder) {
     file.playlist.push_back(Item{.type = "video", .id = "intro.mp4", .file = (root / "videos/intro.mp4").string()});
     auto saved = save_playlist_file(play_root, file, "tool");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), std::vector<std::string>{"Invalid argument (os error 22)"});
+    EXPECT_EQ(saved.error(), std::vector<std::string>{kBadName});
     EXPECT_FALSE(fs::exists(truncated));
 
     write_playlist("{play_start: 'kept'}");
@@ -227,7 +239,11 @@ TEST_F(LoadSave, APlayRootWithANulByteNamesNoFolder) {
 }
 
 TEST_F(LoadSave, SaveIntoAReadOnlyPlayRootFailsWithOneText) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the read-only attribute does not keep files out of a folder on Windows";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+#endif
     write_playlist("{}");
     fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);

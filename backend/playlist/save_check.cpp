@@ -1,12 +1,11 @@
 #include "playlist/save_check.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <unordered_map>
 
+#include "common/utf8.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
+#include "unicode/unicode.hpp"
 
 namespace brivo::playlist {
 
@@ -19,10 +18,9 @@ bool is_drive(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) {
-    for (std::int32_t i = 0, size = static_cast<std::int32_t>(text.size()); i < size;) {
-        UChar32 c;
-        U8_NEXT(text.data(), i, size, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) return false;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::int32_t c = utf8::next(text, i);
+        if (c < 0 || !unicode::is_white_space(static_cast<char32_t>(c))) return false;
     }
     return true;
 }

@@ -1,10 +1,11 @@
 #include "playlist/save_check.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "common/testing/test_folder.hpp"
 
 namespace brivo::playlist {
 namespace {
@@ -58,8 +59,7 @@ TEST(ResolveReference, PrefersAnIdOverAFileName) {
 class SaveCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("brivo-save-check-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = brivo::test_support::fresh_test_folder("brivo-save-check");
         fs::create_directories(root / "videos" / "folder.mp4");
         fs::create_directories(root / "images");
         fs::create_directories(root / "media");
@@ -67,7 +67,7 @@ protected:
         std::ofstream(root / "images" / "logo.png") << "i";
         std::ofstream(root / "media" / "clip.mp4") << "m";
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { brivo::test_support::remove_test_folder(root); }
 
     static Item item(std::string id, std::string file) {
         return Item{.type = "video", .id = std::move(id), .file = std::move(file)};

@@ -1,7 +1,6 @@
 #include "settings/settings.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +21,7 @@ protected:
         base = brivo::test_support::fresh_test_folder("brivo-settings");
         dir = (base / "config" / "com.example.App").string();
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override { brivo::test_support::remove_test_folder(base); }
 
     std::string file() const { return dir + "/settings.json"; }
     void write(const std::string& text) {

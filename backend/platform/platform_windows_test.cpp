@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "common/testing/test_folder.hpp"
+#include "platform/files.hpp"
+#include "platform/platform.hpp"
+#include "platform/windows.hpp"
+
+namespace brivo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wine reports every reparse tag as 0, so the attribute rule is tried on made-up records.
+TEST(WindowsMediaEntry, DecidesFromTheListingsAttributesAndReparseTag) {
+    constexpr DWORD kSymlinkTag = 0xA000000C, kJunctionTag = 0xA0000003, kCloudTag = 0x9000001A, kDedupTag = 0x80000013;
+    const struct {
+        const char* what;
+        DWORD attributes, tag;
+        bool media;
+    } cases[] = {
+        {"plain file", FILE_ATTRIBUTE_ARCHIVE, 0, true},
+        {"hidden system file", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, true},
+        {"directory", FILE_ATTRIBUTE_DIRECTORY, 0, false},
+        {"symbolic link to a file", FILE_ATTRIBUTE_REPARSE_POINT, kSymlinkTag, false},
+        {"symbolic link to a directory", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, kSymlinkTag, false},
+        {"junction", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, kJunctionTag, false},
+        {"cloud placeholder", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_OFFLINE, kCloudTag, true},
+        {"deduplicated file", FILE_ATTRIBUTE_REPARSE_POINT, kDedupTag, true},
+        // The tag means nothing without the reparse-point bit.
+        {"tag without reparse bit", FILE_ATTRIBUTE_NORMAL, kSymlinkTag, true},
+        {"name-surrogate bit alone", FILE_ATTRIBUTE_REPARSE_POINT, 0x20000000, false},
+    };
+    for (const auto& test : cases) {
+        WIN32_FIND_DATAW entry{};
+        entry.dwFileAttributes = test.attributes;
+        entry.dwReserved0 = test.tag;
+        EXPECT_EQ(is_media_entry(entry), test.media) << test.what;
+    }
+}
+
+TEST(WindowsText, ConvertsBetweenUtf8AndUtf16WithReplacementCharacters) {
+    const struct {
+        std::wstring utf16;
+        std::string utf8;
+    } both_ways[] = {
+        {L"", ""},
+        {L"intro.mp4", "intro.mp4"},
+        {L"\u00C9t\u00E9 \u03A3", "\xC3\x89t\xC3\xA9 \xCE\xA3"},
+        {L"\U0001F3AC.mp4", "\xF0\x9F\x8E\xAC.mp4"},
+    };
+    for (const auto& test : both_ways) {
+        EXPECT_EQ(to_utf8(test.utf16), test.utf8);
+        EXPECT_EQ(to_utf16(test.utf8), test.utf16);
+    }
+    // Names on disk may hold unpaired surrogates; each becomes one U+FFFD.
+    EXPECT_EQ(to_utf8(std::wstring{L'a', wchar_t(0xD800), L'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(to_utf8(std::wstring{wchar_t(0xDC00), wchar_t(0xD83C)}), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    // Ill-formed UTF-8: one U+FFFD per maximal subpart.
+    EXPECT_EQ(to_utf16("a\xFF" "b"), L"a\uFFFDb");
+    EXPECT_EQ(to_utf16("\xE2\x82"), L"\uFFFD");
+    EXPECT_EQ(to_utf16("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(WindowsErrors, SystemTextsEndWithTheCode) {
+    EXPECT_EQ(os_error_text(ERROR_FILE_NOT_FOUND), *system_message(ERROR_FILE_NOT_FOUND) + " (os error 2)");
+    const std::string message = *system_message(ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(message.empty());
+    EXPECT_NE(message.back(), '\n');
+    EXPECT_NE(message.back(), ' ');
+    EXPECT_EQ(system_message(0xA0001234u), std::nullopt);
+}
+
+TEST(WindowsPaths, JoinsWithOneBackslash) {
+    EXPECT_EQ(join_path("C:\\plays\\lobby", "videos"), "C:\\plays\\lobby\\videos");
+    EXPECT_EQ(join_path("C:\\plays\\lobby\\", "videos"), "C:\\plays\\lobby\\videos");
+    EXPECT_EQ(join_path("C:/plays/lobby/", "videos"), "C:/plays/lobby/videos");
+    EXPECT_EQ(join_path("", "videos"), "videos");
+}
+
+TEST(WindowsPaths, TheSettingsFolderLiesUnderRoamingAppData) {
+    const std::string folder = user_config_dir();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(is_directory(folder));
+    EXPECT_NE(folder.find("AppData\\Roaming"), std::string::npos) << folder;
+}
+
+class WindowsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = test_support::fresh_test_folder("brivo-windows-files");
+        target = (folder / "playlist.brv").string();
+    }
+    void TearDown() override { test_support::remove_test_folder(folder); }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path folder;
+    std::string target;
+};
+
+TEST_F(WindowsFiles, ReplacesWholeFilesAndLeavesNoTemporaryBehind) {
+    ASSERT_TRUE(replace_file(target, "first"));
+    ASSERT_TRUE(replace_file(target, std::string(300'000, 'x')));
+    EXPECT_EQ(read_file(target).value(), std::string(300'000, 'x'));
+    EXPECT_TRUE(is_regular_file(target));
+    EXPECT_FALSE(is_directory(target));
+    EXPECT_EQ(entries(), std::vector<std::string>{"playlist.brv"});
+}
+
+TEST_F(WindowsFiles, FailuresCarryTheSystemTextAndChangeNothing) {
+    ASSERT_TRUE(replace_file(target, "kept"));
+    ::SetFileAttributesW(to_utf16(target).c_str(), FILE_ATTRIBUTE_READONLY);
+    auto read_only = replace_file(target, "new");
+    ::SetFileAttributesW(to_utf16(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_FALSE(read_only);
+    EXPECT_EQ(read_only.error(), os_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(read_file(target).value(), "kept");
+
+    const std::string sub = (folder / "sub").string();
+    fs::create_directory(sub);
+    EXPECT_EQ(replace_file(sub, "x").error(), os_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(read_file(sub));
+    EXPECT_EQ(replace_file((folder / "gone" / "playlist.brv").string(), "x").error(), os_error_text(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(read_file((folder / "missing").string()).error(), os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(read_file(target + std::string(1, '\0') + "x").error(), os_error_text(ERROR_INVALID_NAME));
+    fs::remove(sub);
+    EXPECT_EQ(entries(), std::vector<std::string>{"playlist.brv"});
+}
+
+TEST_F(WindowsFiles, ListsFilesButNotFoldersWithNamesInUtf8) {
+    fs::create_directory(folder / "inner");
+    std::ofstream(folder / L"\u00E9t\u00E9.mp4").put('x');
+    std::ofstream(folder / "b.mp4").put('x');
+    const fs::path hidden = folder / "desktop.ini";
+    std::ofstream(hidden).put('x');
+    ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+    auto listing = MediaListing::open(folder.string());
+    ASSERT_TRUE(listing);
+    std::vector<std::string> names;
+    std::string_view name;
+    while (listing->next(name)) names.emplace_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b.mp4", "desktop.ini", "\xC3\xA9t\xC3\xA9.mp4"}));
+
+    EXPECT_FALSE(MediaListing::open((folder / "missing").string()));
+    EXPECT_FALSE(MediaListing::open((folder / "b.mp4").string()));
+    EXPECT_FALSE(MediaListing::open(std::string(40'000, 'a')));
+}
+
+}  // namespace
+}  // namespace brivo::platform
