@@ -2,8 +2,17 @@
 # with this build's ctest, so that one summary covers both systems. Without that build
 # there is nothing to add.
 set(brivo_windows_build_dir ${CMAKE_BINARY_DIR}/windows CACHE PATH "The Windows cross build whose tests ctest runs too")
-file(WRITE ${CMAKE_BINARY_DIR}/windows_tests.cmake
-  "if(EXISTS \"${brivo_windows_build_dir}/CTestTestfile.cmake\")\n"
-  "  subdirs(\"${brivo_windows_build_dir}\")\n"
-  "endif()\n")
+set(brivo_windows_web ${brivo_windows_build_dir}/brivo-rezevi-web.exe)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_tests.cmake CONTENT
+"if(EXISTS \"${brivo_windows_build_dir}/CTestTestfile.cmake\")
+  subdirs(\"${brivo_windows_build_dir}\")
+endif()
+# Both builds' command lines side by side.
+if(EXISTS \"${brivo_windows_web}\")
+  add_test(windows_invoke_test \"${PROJECT_SOURCE_DIR}/backend/host/web/invoke_windows_test.sh\"
+           \"$<TARGET_FILE:brivo-rezevi-web>\" \"${brivo_windows_web}\")
+  set_tests_properties(windows_invoke_test PROPERTIES
+    ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 120)
+endif()
+")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows_tests.cmake)

@@ -9,6 +9,7 @@
 #include "playlist/reading.hpp"
 #include "playlist/writing.hpp"
 #include "settings/settings.hpp"
+#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
 
@@ -29,6 +30,16 @@ std::vector<Command> command_table() {
         "scan_play_root", Kind::sync,
         [](HostContext&, std::string path) -> CommandResult { return play_root::to_json(play_root::scan_play_root(path)); },
         arg<std::string>("path")));
+    // The Shell's thumbnail as a PNG data URL. Every Windows call in it blocks, so it runs on
+    // a worker; builds for other systems answer null without looking at the path.
+    table.push_back(command(
+        "generate_video_thumbnail_windows", Kind::async,
+        [](HostContext&, std::string file_path) -> CommandResult {
+            auto thumbnail = thumbnail::generate_video_thumbnail_windows(file_path);
+            if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
+            return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
+        },
+        arg<std::string>("filePath")));
     // Thumbnails on macOS come from the web view itself; the command exists so that the
     // same UI can ask on every system.
     table.push_back(command(

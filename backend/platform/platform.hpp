@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "common/result.hpp"
 
 namespace brivo::platform {
 
@@ -20,6 +23,18 @@ std::string os_error_text(int error_number);
 
 // The user's configuration folder (XDG_CONFIG_HOME or its default on Linux).
 std::string user_config_dir();
+
+// Creates the folder `path` and any missing parents; an existing folder is fine. The
+// failure is the system's text for the step that failed.
+Result<std::monostate, std::string> create_folders(const std::string& path);
+
+// True when `path` is absolute by the system's rules: "/" at the start on POSIX systems;
+// a drive with a root ("C:\"), a share ("\\server\share") or a "\\?\" or "\\.\" prefix on Windows.
+bool is_absolute(std::string_view path);
+
+// True where absolute paths begin with a drive, share or "\\?\" prefix (Windows),
+// false where they begin with "/".
+bool absolute_paths_have_prefixes();
 
 // `base` and `name` with exactly one separator between them.
 std::string join_path(std::string_view base, std::string_view name);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <glib.h>
 
@@ -19,6 +20,18 @@ std::string os_error_text(int error_number) {
 }
 
 std::string user_config_dir() { return g_get_user_config_dir(); }
+
+Result<std::monostate, std::string> create_folders(const std::string& path) {
+    if (has_nul(path)) return Failure{os_error_text(EINVAL)};
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return Failure{os_error_text(error.value())};
+    return std::monostate{};
+}
+
+bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool absolute_paths_have_prefixes() { return false; }
 
 std::string join_path(std::string_view base, std::string_view name) {
     std::string joined(base);

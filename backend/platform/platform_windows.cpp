@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <knownfolders.h>
 
+#include <vector>
+
 #include "common/utf8.hpp"
 #include "platform/windows.hpp"
 
@@ -90,6 +92,19 @@ std::string user_config_dir() {
     return path;
 }
 
+bool absolute_paths_have_prefixes() { return true; }
+
+bool is_absolute(std::string_view path) {
+    const auto is_letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    if (path.size() >= 3 && is_letter(path[0]) && path[1] == ':' && is_separator(path[2])) return true;
+    if (path.size() < 3 || !is_separator(path[0]) || !is_separator(path[1])) return false;
+    // "\\?\…" and "\\.\…" are absolute as they stand; "\\server\share" needs both names.
+    if ((path[2] == '?' || path[2] == '.') && path.size() >= 4 && is_separator(path[3])) return true;
+    const std::size_t server_end = path.find_first_of("/\\", 2);
+    return server_end != std::string_view::npos && server_end > 2 && server_end + 1 < path.size() &&
+           !is_separator(path[server_end + 1]);
+}
+
 std::string join_path(std::string_view base, std::string_view name) {
     std::string joined(base);
     if (!joined.empty() && !is_separator(joined.back())) joined += '\\';
@@ -102,6 +117,31 @@ bool is_directory(const std::string& path) {
     BY_HANDLE_FILE_INFORMATION info{};
     return file.valid() && ::GetFileInformationByHandle(file.get(), &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Result<std::monostate, std::string> create_folders(const std::string& path) {
+    const auto failure = [](DWORD code) { return Failure{os_error_text(static_cast<int>(code))}; };
+    if (has_nul(path)) return failure(ERROR_INVALID_NAME);
+    // The folder and each parent, longest first, each without trailing separators.
+    std::vector<std::string> folders;
+    std::string folder = path;
+    while (!folder.empty()) {
+        while (folder.size() > 1 && is_separator(folder.back())) folder.pop_back();
+        if (is_directory(folder)) break;
+        folders.push_back(folder);
+        const std::size_t separator = folder.find_last_of("/\\");
+        if (separator == std::string::npos || separator == 0) break;
+        folder.resize(separator);
+        // "C:" and "\\server\share" are no folders to make.
+        if (folder.size() == 2 && folder[1] == ':') break;
+    }
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        if (::CreateDirectoryW(to_utf16(*it).c_str(), nullptr)) continue;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS && is_directory(*it)) continue;
+        return failure(error);
+    }
+    return std::monostate{};
 }
 
 struct MediaListing::State {

@@ -8,10 +8,12 @@ namespace brivo::play_root {
 
 namespace {
 
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Both are normalised: a root ("/", "C:\\") ends in a separator, nothing else does.
 bool inside(std::string_view folder, std::string_view path) {
-    if (folder == "/") return true;
     if (path.size() < folder.size() || path.substr(0, folder.size()) != folder) return false;
-    return path.size() == folder.size() || path[folder.size()] == '/';
+    return path.size() == folder.size() || is_separator(folder.back()) || is_separator(path[folder.size()]);
 }
 
 }  // namespace

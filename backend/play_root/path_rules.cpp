@@ -122,11 +122,42 @@ Result<std::string, std::string> relink_reference(std::string_view play_root, st
     return std::string(subfolder) + "/" + to_valid_utf8(name.text);
 }
 
+namespace {
+
+// The canonical text of a Windows prefix: separators as "\\", a drive upper-cased.
+std::string prefix_text(const PathComponent& prefix) {
+    using Kind = PathComponent::Kind;
+    switch (prefix.kind) {
+        case Kind::drive: return prefix.text;
+        case Kind::unc: return "\\\\" + prefix.text;
+        case Kind::verbatim:
+        case Kind::verbatim_drive: return "\\\\?\\" + prefix.text;
+        case Kind::verbatim_unc: return "\\\\?\\UNC\\" + prefix.text;
+        case Kind::device: return "\\\\.\\" + prefix.text;
+        default: return {};
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> normalize_absolute_path(std::string_view path) {
-    if (path.empty() || !is_separator(path.front())) return std::nullopt;
     if (path.find('\0') != std::string_view::npos) return std::nullopt;
-    std::vector<std::string_view> kept;
     std::string_view rest = path;
+    std::string root = "/";
+    char separator = '/';
+    if (platform::absolute_paths_have_prefixes()) {
+        auto prefix = take_prefix(rest);
+        if (!prefix) return std::nullopt;
+        root = prefix_text(*prefix) + "\\";
+        separator = '\\';
+        // Only a drive may be followed by a relative path ("C:plays"); a share and the
+        // extended forms are roots in themselves.
+        if (prefix->kind == PathComponent::Kind::drive && (rest.empty() || !is_separator(rest.front())))
+            return std::nullopt;
+    } else if (rest.empty() || !is_separator(rest.front())) {
+        return std::nullopt;
+    }
+    std::vector<std::string_view> kept;
     while (!rest.empty()) {
         skip_separators(rest);
         std::string_view segment = take_segment(rest);
@@ -138,12 +169,12 @@ std::optional<std::string> normalize_absolute_path(std::string_view path) {
         }
         kept.push_back(segment);
     }
-    std::string normalized;
+    std::string normalized = root;
     for (auto segment : kept) {
-        normalized += '/';
+        if (normalized.back() != separator) normalized += separator;
         normalized += segment;
     }
-    return normalized.empty() ? "/" : normalized;
+    return normalized;
 }
 
 }  // namespace brivo::play_root

@@ -32,8 +32,10 @@ std::vector<PathComponent> split_path_components(std::string_view path);
 Result<std::string, std::string> relink_reference(std::string_view play_root, std::string_view subfolder,
                                                   std::string_view chosen_file);
 
-// "/"-rooted path with "." and ".." resolved lexically and both separators read as "/";
-// nothing when the path is not absolute, holds a NUL, or climbs above the root.
+// An absolute path with "." and ".." resolved lexically: "/"-rooted with both separators
+// read as "/" on POSIX systems; on Windows its drive, share or "\\?\" prefix (a drive
+// letter upper-cased) and a root, then the components joined by "\". Nothing when the
+// path is not absolute on this system, holds a NUL, or climbs above the root.
 std::optional<std::string> normalize_absolute_path(std::string_view path);
 
 }  // namespace brivo::play_root

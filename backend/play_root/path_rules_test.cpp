@@ -71,6 +71,8 @@ TEST(RelinkReference, ReplacesBytesThatAreNotUtf8) {
     EXPECT_EQ(answer.value(), "images/a\xEF\xBF\xBD.png");
 }
 
+// Absolute paths of POSIX systems; Windows has its own table (path_rules_windows_test.cpp).
+#ifndef _WIN32
 TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePath) {
     const std::pair<std::string, const char*> cases[] = {
         {"/a/b/c.png", "/a/b/c.png"},
@@ -114,6 +116,7 @@ TEST(MediaGrants, GrantWholeFoldersRecursivelyAndNothingBeside) {
     EXPECT_FALSE(grants.allows("/plays/Lobby/a.png"));
     EXPECT_FALSE(grants.allows("plays/lobby/a.png"));
 }
+#endif
 
 TEST(MediaGrants, RefusesPathsThatCannotBeGrantedAndSaysWhy) {
     MediaGrants grants;

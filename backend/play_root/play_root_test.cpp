@@ -161,6 +161,7 @@ TEST_F(PlayRootFixture, NamesThatAreNotUtf8GetReplacementCharacters) {
     fs::create_directories(root / "videos");
     std::ofstream(root / "videos" / std::wstring{L'b', L'a', L'd', wchar_t(0xDC00), wchar_t(0xD800), L'.', L'm', L'p', L'4'})
         << "x";
+    if (fs::is_empty(root / "videos")) GTEST_SKIP() << "this file system holds no such names (Wine stores them as UTF-8)";
 #else
     touch("videos/bad\xFF\xC3.mp4");
 #endif

@@ -41,17 +41,15 @@ std::string_view strip_prefix(std::string_view path) {
     return path;
 }
 
-bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
 // Tests media paths against the disk. Paths are joined into one reused buffer, since a
 // large playlist costs one test per item.
 class MediaFiles {
 public:
     MediaFiles(const std::string& play_root, const std::string& media_path)
-        : folder_(is_absolute(media_path) ? media_path : platform::join_path(play_root, media_path)) {}
+        : folder_(platform::is_absolute(media_path) ? media_path : platform::join_path(play_root, media_path)) {}
 
     bool missing(const std::string& file) {
-        if (is_absolute(file)) return !platform::is_regular_file(file);
+        if (platform::is_absolute(file)) return !platform::is_regular_file(file);
         path_.assign(folder_);
         if (!path_.empty() && path_.back() != '/') path_ += '/';
         path_ += file;

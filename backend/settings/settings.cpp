@@ -1,7 +1,6 @@
 #include "settings/settings.hpp"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "common/json.hpp"
 #include "json5/reader.hpp"
@@ -42,9 +41,8 @@ Settings read_settings_file(const std::string& path) {
 
 Result<std::string, std::string> settings_path(const std::string& settings_dir) {
     if (settings_dir.empty()) return Failure{std::string("unknown path")};
-    std::error_code error;
-    std::filesystem::create_directories(settings_dir, error);
-    if (error) return Failure{platform::os_error_text(error.value())};
+    auto created = platform::create_folders(settings_dir);
+    if (!created) return Failure{std::move(created.error())};
     return platform::join_path(settings_dir, "settings.json");
 }
 

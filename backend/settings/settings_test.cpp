@@ -7,6 +7,7 @@
 
 #include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 namespace brivo::settings {
 namespace {
@@ -151,7 +152,11 @@ TEST_F(SettingsStore, FailsWhenTheFolderOrFileCannotBeMade) {
     std::ofstream(base / "config") << "in the way";
     auto blocked = set_last_play_root(dir, "/p");
     ASSERT_FALSE(blocked);
+#ifdef _WIN32
+    EXPECT_EQ(blocked.error(), platform::os_error_text(183));  // ERROR_ALREADY_EXISTS
+#else
     EXPECT_EQ(blocked.error(), "Not a directory (os error 20)");
+#endif
     expect(std::nullopt, {});
 
     // A folder where the settings file should be.
@@ -159,7 +164,11 @@ TEST_F(SettingsStore, FailsWhenTheFolderOrFileCannotBeMade) {
     fs::create_directories(file());
     auto folder = set_last_play_root(dir, "/p");
     ASSERT_FALSE(folder);
+#ifdef _WIN32
+    EXPECT_EQ(folder.error(), platform::os_error_text(5));  // ERROR_ACCESS_DENIED
+#else
     EXPECT_EQ(folder.error(), "Is a directory (os error 21)");
+#endif
     expect(std::nullopt, {});
 }
 

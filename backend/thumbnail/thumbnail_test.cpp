@@ -30,7 +30,7 @@ TEST(DataUrl, IsStandardPaddedBase64WithoutLineBreaks) {
 
 #ifndef _WIN32
 TEST(Thumbnail, OtherSystemsAnswerNothingWithoutLookingAtThePath) {
-    for (const std::string path : {"/", "/nonexistent/a.mp4", "", std::string("a\0b", 3), std::string(40'000, 'x')}) {
+    for (const std::string& path : {std::string("/"), std::string("/nonexistent/a.mp4"), std::string(), std::string("a\0b", 3), std::string(40'000, 'x')}) {
         auto answer = generate_video_thumbnail_windows(path);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer.value(), std::nullopt);

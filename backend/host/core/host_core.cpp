@@ -2,6 +2,7 @@
 
 #include "commands/command_table.hpp"
 #include "common/app_config.hpp"
+#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::host {
 
@@ -18,7 +19,7 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.settings_dir = std::move(settings_dir);
     context_.dialogs = &platform.dialogs();
     context_.grants = &grants_;
-    workers_ = std::make_unique<commands::WorkerPool>();
+    workers_ = std::make_unique<commands::WorkerPool>(commands::WorkerPool::default_size(), thumbnail::prepare_worker_thread);
     dispatcher_ = std::make_unique<commands::Dispatcher>(
         commands::command_table(), context_, *workers_,
         [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); });

@@ -12,6 +12,7 @@
 #include "common/app_config.hpp"
 #include "platform/platform.hpp"
 #include "play_root/media_grants.hpp"
+#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::host::web {
 
@@ -87,7 +88,7 @@ int run_invoke(int argc, char** argv) {
 
     std::promise<Answer> answered;
     {
-        commands::WorkerPool workers;
+        commands::WorkerPool workers(commands::WorkerPool::default_size(), thumbnail::prepare_worker_thread);
         // No event loop here: an asynchronous answer is taken straight from the worker.
         commands::Dispatcher dispatcher(commands::command_table(), context, workers,
                                         [](std::function<void()> deliver) { deliver(); });
