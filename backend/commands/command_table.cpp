@@ -58,7 +58,8 @@ std::vector<Command> command_table() {
         "register_play_root_asset_scope", Kind::sync,
         [](HostContext& context, std::string path) -> CommandResult {
             if (!context.grants) return Failure{Json("This host serves no media")};
-            if (auto refusal = context.grants->grant(path)) return Failure{Json(std::move(*refusal))};
+            auto granted = context.grants->grant(path);
+            if (!granted) return Failure{Json(std::move(granted.error()))};
             return Json(nullptr);
         },
         arg<std::string>("path")));

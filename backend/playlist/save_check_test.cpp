@@ -23,6 +23,9 @@ TEST(BaseName, TakesTheLastComponentWithEitherSeparator) {
         {"a/b/.", "b"},
         {"./intro.mp4", "intro.mp4"},
         {"C:intro.mp4", "intro.mp4"},
+        {"\\\\server\\share\\videos\\intro.mp4", "intro.mp4"},
+        {"\\\\?\\UNC\\server\\share\\intro.mp4", "intro.mp4"},
+        {"\\\\?\\c:\\intro.mp4", "intro.mp4"},
         // no last component: the whole text
         {"", ""},
         {"/", "/"},
@@ -32,6 +35,8 @@ TEST(BaseName, TakesTheLastComponentWithEitherSeparator) {
         {"C:", "C:"},
         {"C:\\", "C:\\"},
         {"\\\\server\\share", "\\\\server\\share"},
+        {"\\\\?\\UNC\\server\\share\\", "\\\\?\\UNC\\server\\share\\"},
+        {"\\\\.\\COM1", "\\\\.\\COM1"},
         {"videos/..", "videos/.."},
         {"..", ".."},
     };

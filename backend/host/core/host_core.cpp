@@ -1,16 +1,15 @@
 #include "host/core/host_core.hpp"
 
 #include "commands/command_table.hpp"
+#include "common/answer.hpp"
 #include "common/app_config.hpp"
 
 namespace brivo::host {
 
 namespace {
 
-std::string ok(const Json& value) { return "{\"ok\":" + value.dump() + "}"; }
-std::string err(const std::string& text) {
-    return "{\"err\":" + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
-}
+std::string ok(const Json& value) { return Answer::success(value).envelope(); }
+std::string err(const std::string& text) { return Answer::failure(text).envelope(); }
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void HostCore::handle_message(std::string_view text, Reply reply) {
         auto args = request.find("args");
         Json payload = args == request.end() ? Json(nullptr) : std::move(*args);
         dispatcher_->dispatch(command->get<std::string>(), commands::Payload::json(std::move(payload)),
-                              [reply = std::move(reply)](commands::Answer answer) { reply(answer.envelope()); });
+                              [reply = std::move(reply)](Answer answer) { reply(answer.envelope()); });
         return;
     }
     if (auto operation = request.find("host"); operation != request.end() && operation->is_string()) {
