@@ -6,16 +6,10 @@
 #include "play_root/play_root.hpp"
 #include "platform/platform.hpp"
 #include "playlist/load_save.hpp"
-#include "playlist/reading.hpp"
 #include "playlist/writing.hpp"
 #include "settings/settings.hpp"
 
 namespace brivo::commands {
-
-template <>
-Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value) {
-    return playlist::playlist_from_json(value);
-}
 
 std::vector<Command> command_table() {
     std::vector<Command> table;

@@ -1,5 +1,6 @@
 #include "host/core/host_core.hpp"
 
+#include "commands/call_json.hpp"
 #include "commands/command_table.hpp"
 #include "common/answer.hpp"
 #include "common/app_config.hpp"
@@ -26,11 +27,12 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
 HostCore::~HostCore() { workers_.reset(); }
 
 void HostCore::handle_message(std::string_view text, Reply reply) {
-    Json request = Json::parse(text, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) {
+    std::optional<Json> parsed = commands::parse_call_json(text);
+    if (!parsed || !parsed->is_object()) {
         reply(err("A host request must be a JSON object"));
         return;
     }
+    Json& request = *parsed;
     if (auto command = request.find("command"); command != request.end()) {
         if (!command->is_string()) {
             reply(err("A command name must be a text"));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/call_json.hpp"
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "host/web/queued_dialogs.hpp"
@@ -47,9 +48,9 @@ int run_invoke(int argc, char** argv) {
 
     Payload payload = Payload::bytes();
     if (!as_bytes) {
-        Json args = Json::parse(args_text, nullptr, false);
-        if (args.is_discarded()) return usage("ARGS-JSON is not valid JSON: " + args_text);
-        payload = Payload::json(std::move(args));
+        std::optional<Json> args = commands::parse_call_json(args_text);
+        if (!args) return usage("ARGS-JSON is not valid JSON: " + args_text);
+        payload = Payload::json(std::move(*args));
     }
 
     commands::HostContext context;
