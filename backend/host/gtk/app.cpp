@@ -139,6 +139,8 @@ int run_app(const AppOptions& options) {
     {
         MainWindow window(context.get(), core, WindowOptions{options.allow_automation}, [] { gtk_main_quit(); });
         desktop.attach(&window);
+        // Choosers are dialogs of the window: above it, modal, and placed over it.
+        desktop.native_dialogs().set_owner(window.window());
         automation.window = &window;
         start.window = &window;
         SignalConnection load_changed(window.view(), "load-changed", G_CALLBACK(StartWatch::on_load_changed), &start);
@@ -150,6 +152,7 @@ int run_app(const AppOptions& options) {
         gtk_main();
         // Before the core's workers are joined: no picker may wait for a window that is gone.
         desktop.native_dialogs().cancel_all();
+        desktop.native_dialogs().set_owner(nullptr);
         desktop.attach(nullptr);
         automation.create_web_view.disconnect();
     }
