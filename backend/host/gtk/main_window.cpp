@@ -4,6 +4,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/answer.hpp"
 #include "host/core/app_config.hpp"
 #include "host/gtk/native_dialogs.hpp"
 #include "host/gtk/script_reply.hpp"
@@ -126,7 +127,7 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* mess
     auto* self = static_cast<MainWindow*>(data);
     HostCore::Reply answer = reply_through(reply, message);
     if (!jsc_value_is_string(message)) {
-        answer(R"({"err":"A host request must be JSON text"})");
+        answer(Answer::failure("A host request must be JSON text").envelope());
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(message));
