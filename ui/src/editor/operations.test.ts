@@ -16,9 +16,9 @@ import {
 } from './operations';
 import type { EditorState } from './state';
 import { createEditorState } from './state';
-import { image, jumps, playlist, video } from './testing';
+import { image, jumps, playlist, scanOf, video } from './testing';
 
-const scan = { videos: [{ relative_path: 'videos/intro.mp4' }], images: [{ relative_path: 'images/logo.png' }] };
+const scan = scanOf(['videos/intro.mp4'], ['images/logo.png']);
 
 function editor(doc: PlaylistFile, extra: Partial<EditorState> = {}): EditorState {
   return { ...createEditorState({ scan, playlist: deepFreeze(doc) }), ...extra };
