@@ -28,10 +28,11 @@ interface IdCase {
 
 describe('the live check agrees with the save check', () => {
   it.each(sharedCases<IssueCase>('blocking_issues.json').map((c) => [c.name, c] as const))('%s', (_, c) => {
-    const scan = {
-      videos: c.files.filter((file) => file.startsWith('videos/')).map((relative_path) => ({ relative_path })),
-      images: c.files.filter((file) => file.startsWith('images/')).map((relative_path) => ({ relative_path })),
-    };
+    const entries = (folder: string) =>
+      c.files
+        .filter((file) => file.startsWith(`${folder}/`))
+        .map((relative_path) => ({ name: relative_path.slice(folder.length + 1), relative_path }));
+    const scan = { videos: entries('videos'), images: entries('images') };
     const items = c.items.map((item) => ({ serial_triggers: [], time_triggers: [], ...item }) as Item);
     const blocking = liveCheck(playlist(c.play_start, items), knownMediaPaths(scan)).filter(
       (issue) => issue.severity === 'blocking',
