@@ -3,6 +3,8 @@
 // Reading and replacing whole files. Texts of failures are the system's messages
 // (see os_error_text).
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,5 +25,29 @@ Result<std::string, std::string> read_file(const std::string& path);
 // a failure at any step leaves the old file whole. An existing file keeps its permissions;
 // one that may not be written (or a folder in its place) fails the call untouched.
 Result<std::monostate, std::string> replace_file(const std::string& path, std::string_view bytes);
+
+// A regular file open for reading by position, so that several readers share nothing
+// (the media service answers byte ranges from it on several threads).
+class ReadOnlyFile {
+public:
+    enum class Refusal { missing, forbidden };
+
+    // The file at `path`: `missing` when there is none or it is not a regular file,
+    // `forbidden` when the system refuses access. Never blocks, even on a FIFO.
+    static Result<ReadOnlyFile, Refusal> open(const std::string& path);
+
+    ReadOnlyFile(ReadOnlyFile&&) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
+    ~ReadOnlyFile();
+
+    std::uint64_t size() const;
+    // Up to `count` bytes at `offset`; 0 at the end of the file or on a read error.
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) const;
+
+private:
+    struct State;
+    explicit ReadOnlyFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace brivo::platform

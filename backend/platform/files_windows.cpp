@@ -88,11 +88,47 @@ Result<std::monostate, std::string> replace_file(const std::string& path, std::s
     };
     if (DWORD error = write_all(file.get(), bytes)) return abandon(error);
     if (!::FlushFileBuffers(file.get())) return abandon(::GetLastError());
-    if (DWORD error = file.close()) return abandon(error);
+    if (DWORD error = close_now(file)) return abandon(error);
     // Write-through: the call returns once the rename itself is on the disk.
     if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return abandon(::GetLastError());
     return std::monostate{};
+}
+
+struct ReadOnlyFile::State {
+    KernelHandle file;
+    std::uint64_t size = 0;
+};
+
+ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+Result<ReadOnlyFile, ReadOnlyFile::Refusal> ReadOnlyFile::open(const std::string& path) {
+    if (has_nul(path)) return Failure{Refusal::missing};
+    auto state = std::make_unique<State>();
+    state->file.reset(::CreateFileW(to_utf16(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!state->file) return Failure{::GetLastError() == ERROR_ACCESS_DENIED ? Refusal::forbidden : Refusal::missing};
+    LARGE_INTEGER size{};
+    if (::GetFileType(state->file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(state->file.get(), &size))
+        return Failure{Refusal::missing};
+    state->size = static_cast<std::uint64_t>(size.QuadPart);
+    return ReadOnlyFile(std::move(state));
+}
+
+std::uint64_t ReadOnlyFile::size() const { return state_->size; }
+
+std::size_t ReadOnlyFile::read_at(std::uint64_t offset, char* buffer, std::size_t count) const {
+    // An explicit offset per read: the handle's own position is shared by all readers.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    return ::ReadFile(state_->file.get(), buffer, wanted, &got, &at) ? got : 0;
 }
 
 }  // namespace brivo::platform

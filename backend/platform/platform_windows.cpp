@@ -145,13 +145,10 @@ Result<std::monostate, std::string> create_folders(const std::string& path) {
 }
 
 struct MediaListing::State {
-    HANDLE find = INVALID_HANDLE_VALUE;
+    FindHandle find;
     WIN32_FIND_DATAW entry{};
     bool entry_pending = false;  // the first entry comes with the handle
     std::string name;
-    ~State() {
-        if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
-    }
 };
 
 MediaListing::MediaListing(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -163,9 +160,9 @@ std::optional<MediaListing> MediaListing::open(const std::string& folder) {
     if (has_nul(folder) || folder.empty()) return std::nullopt;
     auto state = std::make_unique<State>();
     const std::wstring pattern = to_utf16(join_path(folder, "*"));
-    state->find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state->entry, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (state->find == INVALID_HANDLE_VALUE) {
+    state->find.reset(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state->entry, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!state->find) {
         // A drive's root has no "." entry, so an empty one lists nothing at all.
         if (::GetLastError() == ERROR_FILE_NOT_FOUND && is_directory(folder)) return MediaListing(std::move(state));
         return std::nullopt;
@@ -176,9 +173,9 @@ std::optional<MediaListing> MediaListing::open(const std::string& folder) {
 
 bool MediaListing::next(std::string_view& name) {
     State& state = *state_;
-    if (state.find == INVALID_HANDLE_VALUE) return false;
+    if (!state.find) return false;
     for (;;) {
-        if (!std::exchange(state.entry_pending, false) && !::FindNextFileW(state.find, &state.entry)) return false;
+        if (!std::exchange(state.entry_pending, false) && !::FindNextFileW(state.find.get(), &state.entry)) return false;
         const wchar_t* entry_name = state.entry.cFileName;
         if (entry_name[0] == L'.' && (entry_name[1] == 0 || (entry_name[1] == L'.' && entry_name[2] == 0))) continue;
         if (!is_media_entry(state.entry)) continue;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/unique_handle.hpp"
+
 namespace brivo::platform {
 
 // UTF-8 to UTF-16; each ill-formed sequence becomes one U+FFFD.
@@ -26,47 +28,37 @@ std::string to_utf8(std::wstring_view utf16);
 // white space removed; nothing when the system has no text for it.
 std::optional<std::string> system_message(std::uint32_t code);
 
-class KernelHandle;
-
-// Opens what `path` names, following links, without asking for any access: enough to
-// read its attributes even while others hold the file open. Invalid when it cannot.
-KernelHandle open_for_attributes(const std::string& path);
-
 // The media-file test of a listing entry, from what the listing reports alone: not a
 // directory, and not a reparse point whose tag is a name surrogate (a symbolic link or a
 // junction). Other reparse points, such as cloud placeholders, are media files.
 bool is_media_entry(const WIN32_FIND_DATAW& entry);
 
-// Owns a kernel handle; both null and INVALID_HANDLE_VALUE mean none.
-class KernelHandle {
-public:
-    KernelHandle() = default;
-    explicit KernelHandle(HANDLE handle) : handle_(handle) {}
-    KernelHandle(KernelHandle&& other) noexcept : handle_(other.release()) {}
-    KernelHandle& operator=(KernelHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    KernelHandle(const KernelHandle&) = delete;
-    KernelHandle& operator=(const KernelHandle&) = delete;
-    ~KernelHandle() { reset(); }
-
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE release() { return std::exchange(handle_, nullptr); }
-    void reset(HANDLE handle = nullptr) {
-        if (valid()) ::CloseHandle(handle_);
-        handle_ = handle;
-    }
-    // Closes now, so that a failing close can be reported; the error code or 0.
-    DWORD close() {
-        const HANDLE handle = release();
-        return handle == nullptr || handle == INVALID_HANDLE_VALUE || ::CloseHandle(handle) ? 0 : ::GetLastError();
-    }
-
-private:
-    HANDLE handle_ = nullptr;
+// Owns a kernel handle as CreateFileW hands it over (INVALID_HANDLE_VALUE for none).
+struct CloseKernelHandle {
+    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
 };
+using KernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
+
+// Closes now, so that a failing close can be reported: the error code, or 0.
+inline DWORD close_now(KernelHandle& handle) {
+    const HANDLE raw = handle.release();
+    return raw == INVALID_HANDLE_VALUE || ::CloseHandle(raw) ? 0 : ::GetLastError();
+}
+
+// Opens what `path` names, following links, without asking for any access: enough to
+// read its attributes even while others hold the file open. Invalid when it cannot.
+KernelHandle open_for_attributes(const std::string& path);
+
+// Owns a search handle of FindFirstFileExW.
+struct CloseFind {
+    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+    void operator()(HANDLE handle) const { ::FindClose(handle); }
+};
+using FindHandle = UniqueHandle<HANDLE, CloseFind>;
+
+// Owns a GDI object such as a bitmap; DeleteObject when it goes.
+using GdiObject = UniqueHandle<HGDIOBJ, FreeWith<::DeleteObject>>;
 
 // Owns one reference to a COM object: adopts what a creating call hands back through
 // put(), releases it once.
@@ -101,32 +93,6 @@ public:
 
 private:
     T* object_ = nullptr;
-};
-
-// Owns a GDI object such as a bitmap; DeleteObject when it goes.
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(HGDIOBJ object) : object_(object) {}
-    GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    ~GdiObject() { reset(); }
-
-    HGDIOBJ get() const { return object_; }
-    void reset() {
-        if (object_) ::DeleteObject(std::exchange(object_, nullptr));
-    }
-
-private:
-    HGDIOBJ object_ = nullptr;
 };
 
 }  // namespace brivo::platform

@@ -42,8 +42,8 @@ TEST(NormalizeAbsolutePath, TakesDrivesSharesAndExtendedPrefixes) {
 
 TEST(MediaGrants, GrantWindowsFoldersRecursivelyAndNothingBeside) {
     MediaGrants grants;
-    EXPECT_EQ(grants.grant(R"(C:\plays\lobby\)"), std::nullopt);
-    EXPECT_EQ(grants.grant("c:/plays/lobby"), std::nullopt);
+    EXPECT_TRUE(grants.grant(R"(C:\plays\lobby\)"));
+    EXPECT_TRUE(grants.grant("c:/plays/lobby"));
     EXPECT_EQ(grants.folders(), std::vector<std::string>{R"(C:\plays\lobby)"});
 
     // The UI's media URLs carry the play-root path, "/" and the item's file.
@@ -55,11 +55,12 @@ TEST(MediaGrants, GrantWindowsFoldersRecursivelyAndNothingBeside) {
     EXPECT_FALSE(grants.allows(R"(\\?\C:\plays\lobby\a.png)"));
     EXPECT_FALSE(grants.allows(R"(\plays\lobby\a.png)"));
 
-    EXPECT_EQ(grants.grant(R"(\\server\share)"), std::nullopt);
+    EXPECT_TRUE(grants.grant(R"(\\server\share)"));
     EXPECT_TRUE(grants.allows(R"(\\server\share\lobby\a.png)"));
     EXPECT_FALSE(grants.allows(R"(\\server\other\a.png)"));
-    EXPECT_EQ(grants.grant("/plays/lobby"),
-              std::optional<std::string>("Cannot grant media access to /plays/lobby: the play-root path is not absolute"));
+    auto posix = grants.grant("/plays/lobby");
+    ASSERT_FALSE(posix);
+    EXPECT_EQ(posix.error(), "Cannot grant media access to /plays/lobby: the play-root path is not absolute");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/app_config.hpp"
 #include "common/json.hpp"
 #include "json5/reader.hpp"
 #include "platform/files.hpp"
@@ -38,6 +39,13 @@ Settings read_settings_file(const std::string& path) {
 }
 
 }  // namespace
+
+std::string user_settings_dir() {
+    // Empty when the system cannot name the user's folder: settings_path then says so,
+    // rather than a folder being made relative to wherever the program runs.
+    const std::string base = platform::user_config_dir();
+    return base.empty() ? std::string() : platform::join_path(base, app::kIdentifier);
+}
 
 Result<std::string, std::string> settings_path(const std::string& settings_dir) {
     if (settings_dir.empty()) return Failure{std::string("unknown path")};

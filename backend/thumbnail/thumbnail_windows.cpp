@@ -192,7 +192,7 @@ void prepare_worker_thread() {
 Thumbnail generate_video_thumbnail_windows(const std::string& file_path) {
     prepare_worker_thread();
     // The system reads a path only up to a NUL, that is as another path: it names nothing.
-    if (platform::has_nul(file_path)) return std::optional<std::string>();
+    if (has_nul(file_path)) return std::optional<std::string>();
     const std::wstring path = platform::to_utf16(windows::normalize_path(file_path));
 
     platform::ComRef<IShellItemImageFactory> factory;
