@@ -1,0 +1,58 @@
+import { describe, expect, it } from 'vitest';
+import { video } from '../editor/testing';
+import { edgeGeometry } from './edgeGeometry';
+import { buildEdges } from './edges';
+
+const numbers = (path: string) => path.match(/-?[\d.]+(e-?\d+)?/g)!.map(Number);
+
+function expectPoints(actual: number[], expected: number[]) {
+  expect(actual).toHaveLength(expected.length);
+  actual.forEach((value, i) => expect(value).toBeCloseTo(expected[i]!, 9));
+}
+
+describe('edge geometry', () => {
+  it.each([
+    // [source, target, bend, first piece, second piece, split, label]
+    ['straight down', [0, 0], [0, 100], 0, [0, 0, 0, 24], [0, 24, 0, 100], [0, 24], [0, 18]],
+    ['straight up, as from a node to its own top', [10, 120], [10, -6], 0, [10, 120, 10, 89.76], [10, 89.76, 10, -6], [10, 89.76], [10, 97.32]],
+    // C = (50, 23); A = (12, 5.52); B = (62, 17.48); P = (24, 8.3904)
+    ['curved, bending to the right of travel', [0, 0], [100, 0], 23, [0, 0, 12, 5.52, 24, 8.3904], [24, 8.3904, 62, 17.48, 100, 0], [24, 8.3904], [18, 6.7896]],
+    ['curved the other way', [0, 0], [100, 0], -23, [0, 0, 12, -5.52, 24, -8.3904], [24, -8.3904, 62, -17.48, 100, 0], [24, -8.3904], [18, -6.7896]],
+    ['ends that coincide stay finite', [5, 5], [5, 5], 46, [5, 5, 5, 5, 5, 5], [5, 5, 5, 5, 5, 5], [5, 5], [5, 5]],
+  ] as const)('%s', (_, [sx, sy], [tx, ty], bend, first, second, split, label) => {
+    const g = edgeGeometry({ x: sx, y: sy }, { x: tx, y: ty }, bend);
+    expect(g.firstPiece.startsWith('M')).toBe(true);
+    expect(/[LQ]/.exec(g.firstPiece)![0]).toBe(bend === 0 ? 'L' : 'Q');
+    expectPoints(numbers(g.firstPiece), [...first]);
+    expectPoints(numbers(g.secondPiece), [...second]);
+    expectPoints([g.split.x, g.split.y], [...split]);
+    expectPoints([g.labelAt.x, g.labelAt.y], [...label]);
+  });
+
+  it('the split point is the curve point at 0.24, so both pieces join into one curve', () => {
+    const s = { x: 3, y: -40 };
+    const t = { x: 250, y: 310 };
+    const g = edgeGeometry(s, t, 46);
+    const [, , ax, ay] = numbers(g.firstPiece) as [number, number, number, number];
+    const [, , bx, by] = numbers(g.secondPiece) as [number, number, number, number];
+    // A = S + 0.24·(C − S) gives back the control point C of the whole curve.
+    const cx = (ax - 0.76 * s.x) / 0.24;
+    const cy = (ay - 0.76 * s.y) / 0.24;
+    expect(bx).toBeCloseTo(cx + 0.24 * (t.x - cx), 9);
+    expect(by).toBeCloseTo(cy + 0.24 * (t.y - cy), 9);
+    const on = (k: number, p: number, c: number, q: number) => (1 - k) ** 2 * p + 2 * (1 - k) * k * c + k ** 2 * q;
+    expect(g.split.x).toBeCloseTo(on(0.24, s.x, cx, t.x), 9);
+    expect(g.split.y).toBeCloseTo(on(0.24, s.y, cy, t.y), 9);
+    expect(Math.hypot(cx - (s.x + t.x) / 2, cy - (s.y + t.y) / 2)).toBeCloseTo(46, 9);
+  });
+
+  it('draws an edge and its opposite on different sides of the line between their items', () => {
+    const [ab, ba] = buildEdges([video('a', { next: 'b' }), video('b', { next: 'a' })]);
+    const a = { x: 0, y: 0 };
+    const b = { x: 0, y: 300 };
+    const there = edgeGeometry(a, b, ab!.bend).split.x;
+    const back = edgeGeometry(b, a, ba!.bend).split.x;
+    expect(Math.sign(there)).toBe(-Math.sign(back));
+    expect(Math.abs(there)).toBeGreaterThan(1);
+  });
+});
