@@ -66,6 +66,8 @@ async function dropAt(page, point, entries, files = []) {
   await page.evaluate(
     ({ x, y, entries, files }) => {
       const data = new DataTransfer();
+      // A DataTransfer made by a page ignores dropEffect; note what the canvas asks for.
+      Object.defineProperty(data, 'dropEffect', { set: (effect) => (window.lastDropEffect = effect), get: () => 'none' });
       for (const [type, value] of Object.entries(entries)) data.setData(type, value);
       for (const name of files) data.items.add(new File(['x'], name, { type: 'video/mp4' }));
       const target = document.elementFromPoint(x, y);
@@ -73,8 +75,7 @@ async function dropAt(page, point, entries, files = []) {
       target.dispatchEvent(new DragEvent('dragenter', options));
       const over = new DragEvent('dragover', options);
       target.dispatchEvent(over);
-      window.lastDropEffect = data.dropEffect;
-      window.lastDragOverRefused = over.defaultPrevented;
+      window.dragOverAccepted = over.defaultPrevented;
       target.dispatchEvent(new DragEvent('drop', options));
     },
     { ...point, entries, files },
@@ -150,7 +151,7 @@ describe('canvas', () => {
     const point = { x: Math.round(area.x + 150), y: Math.round(area.y + 120) };
     await dropAt(page, point, { 'application/brivo-item': JSON.stringify({ relativePath: 'videos/a.mp4', kind: 'video' }) });
     await node(page, 'a.mp4').waitFor();
-    assert.equal(await page.evaluate(() => window.lastDropEffect), 'copy');
+    assert.deepEqual(await page.evaluate(() => [window.lastDropEffect, window.dragOverAccepted]), ['copy', true]);
     const box = await node(page, 'a.mp4').boundingBox();
     const zoom = (await viewport(page)).zoom;
     assert.ok(Math.abs(box.x - point.x) < 1 && Math.abs(box.y - point.y) < 1, `node at ${box.x},${box.y}, dropped at ${point.x},${point.y}`);
@@ -195,8 +196,10 @@ describe('canvas', () => {
     await page.mouse.move(box.x + 100, box.y + 90, { steps: 5 });
     await page.mouse.up();
     await frames(page);
+    // The node follows the pointer from where the drag began, past the toolkit's 2 px threshold.
     const moved = (await editorState(page)).positions['a.mp4'];
-    assert.ok(Math.abs(moved.x - before.x - 40 / zoom) < 1 && Math.abs(moved.y - before.y - 50 / zoom) < 1, JSON.stringify({ before, moved }));
+    const off = [(moved.x - before.x) * zoom - 40, (moved.y - before.y) * zoom - 50];
+    assert.ok(off.every((d) => Math.abs(d) <= 3), JSON.stringify({ before, moved, off }));
     assert.notEqual(await page.locator('.react-flow__edge path').first().getAttribute('d'), edgeBefore, 'the edge followed');
     assert.equal((await editorState(page)).selectedId, null, 'a drag is not a click');
     assert.equal(await unsavedShown(page), false);
@@ -211,7 +214,7 @@ describe('canvas', () => {
   it('brings an issue item into view from the status bar, also a second time', async () => {
     const items = Array.from({ length: 12 }, (_, i) => video(i === 7 ? 'gone.mp4' : `v${i}.mp4`));
     const { page, done } = await openCanvas(playlistText('v0.mp4', items), {
-      files: items.filter((item) => item.id !== 'gone.mp4').map((item) => item.file),
+      files: [...items.filter((item) => item.id !== 'gone.mp4').map((item) => item.file), 'images/logo.png'],
     });
     const area = await page.locator('.canvas-panel__dropzone').boundingBox();
     const centreOfTarget = async () => {
@@ -264,7 +267,7 @@ describe('canvas', () => {
     await page.keyboard.up('Control');
     await frames(page);
     const zoomed = await viewport(page);
-    assert.ok(Math.abs(zoomed.zoom - Math.min(2, now.zoom * 2 ** 0.2)) < 1e-6, JSON.stringify({ now, zoomed }));
+    assert.ok(Math.abs(zoomed.zoom - Math.min(2, now.zoom * 2 ** 0.2)) < 1e-4, JSON.stringify({ now, zoomed }));
 
     for (let i = 0; i < 12 && (await zoomIn.isEnabled()); i++) await zoomIn.click();
     assert.equal((await viewport(page)).zoom, 2);

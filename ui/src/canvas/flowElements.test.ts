@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { image, jumps, video } from '../editor/testing';
 import type { Item } from '../playlist/types';
-import type { KeyedItem, NodeSources } from './flowElements';
+import type { KeyedItem } from '../editor/derived';
+import type { NodeSources } from './flowElements';
 import { buildFlowEdges, buildNodes } from './flowElements';
 
 const keyed = (items: Item[]): KeyedItem[] => items.map((item, i) => ({ key: `k${i}`, item }));

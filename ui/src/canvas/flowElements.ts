@@ -1,19 +1,13 @@
 // The canvas's node and edge records, built from the document. A record that has not
 // changed is handed back as the very object built last time: the drawing toolkit then
 // skips it, so selecting a node or ending a drag redraws two nodes, not five hundred.
+import type { KeyedItem } from '../editor/derived';
 import type { Point } from '../editor/layout';
-import type { Item } from '../playlist/types';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { PLAYLIST_EDGE_TYPE } from './CanvasEdge';
 import type { PlaylistNode, PlaylistNodeData } from './CanvasNode';
 import { NODE_ANCHORS, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import { buildEdges } from './edges';
-
-/** An item with the editor's own key for it, unique even where ids repeat. */
-export interface KeyedItem {
-  readonly key: string;
-  readonly item: Item;
-}
 
 export interface NodeSources {
   readonly items: readonly KeyedItem[];
