@@ -104,6 +104,10 @@ describe('canvas', () => {
     assert.equal(await node(page, 'b.mp4').locator('.canvas-node__badge--start').textContent(), '▶ start');
     assert.equal(await node(page, 'b.mp4').locator('.canvas-node__badge--reverse').textContent(), '⏪ reverse');
     assert.equal(await page.locator('.canvas-node__badge').count(), 2);
+    // A video without a thumbnail shows the icon box; an image that cannot be read an empty picture.
+    assert.equal(await node(page, 'a.mp4').locator('.canvas-node__icon').textContent(), '🎬');
+    await node(page, 'logo.png').locator('div.canvas-node__thumb').waitFor();
+    assert.equal(await node(page, 'logo.png').locator('.canvas-node__icon, img').count(), 0);
     assert.match(await node(page, 'b.mp4').locator('.canvas-node').getAttribute('class'), /canvas-node--play-start/);
     assert.equal(await page.locator('.canvas-node--play-start').count(), 1);
 

@@ -1,6 +1,6 @@
 import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
-import { memo } from 'react';
+import { memo, useState } from 'react';
 
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
 
@@ -47,6 +47,27 @@ export const NODE_ANCHORS = [
   },
 ] satisfies Node['handles'];
 
+/**
+ * A picture filling the node's picture box. One that cannot be read leaves the box empty:
+ * no broken-picture sign, no alternative text. It is loaded lazily, so that opening a long
+ * playlist reads only the pictures in view.
+ */
+function Picture({ src }: { src: string }) {
+  const [failed, setFailed] = useState<string | null>(null);
+  if (failed === src) return <div className="canvas-node__thumb" />;
+  return (
+    <img
+      className="canvas-node__thumb"
+      src={src}
+      alt=""
+      draggable={false}
+      loading="lazy"
+      decoding="async"
+      onError={() => setFailed(src)}
+    />
+  );
+}
+
 function VideoPicture({ mediaSrc }: { mediaSrc: string }) {
   const thumbnail = useVideoThumbnail(mediaSrc);
   if (thumbnail.state !== 'picture') {
@@ -56,14 +77,10 @@ function VideoPicture({ mediaSrc }: { mediaSrc: string }) {
       </div>
     );
   }
-  return <img className="canvas-node__thumb" src={thumbnail.url} alt="" draggable={false} />;
+  return <Picture src={thumbnail.url} />;
 }
 
-/**
- * One playlist item on the canvas. The picture of an image is loaded lazily, so that
- * opening a long playlist reads only the pictures in view; one that cannot be read stays
- * empty (no alternative text, no icon).
- */
+/** One playlist item on the canvas: anchors, picture, label and badges. */
 function CanvasNodeView({ data }: NodeProps<PlaylistNode>) {
   const { label, itemType, mediaSrc, isPlayStart, isReversePaired, isSelected } = data;
   let className = 'canvas-node';
@@ -72,11 +89,7 @@ function CanvasNodeView({ data }: NodeProps<PlaylistNode>) {
   return (
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />
-      {itemType === 'video' ? (
-        <VideoPicture mediaSrc={mediaSrc} />
-      ) : (
-        <img className="canvas-node__thumb" src={mediaSrc} alt="" draggable={false} loading="lazy" decoding="async" />
-      )}
+      {itemType === 'video' ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
       <div className="canvas-node__label" title={label}>
         {label}
       </div>
