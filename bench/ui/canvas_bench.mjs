@@ -43,6 +43,48 @@ function installProbes() {
       };
       requestAnimationFrame(tick);
     },
+    // The editor draws only what is in view: done when every node and edge that the
+    // toolkit's rule puts in view is in the document (the generated playlists name items
+    // by id, so an edge's ends are found by id).
+    watchInView(start) {
+      let complete = false;
+      const overlap = (a, b) => Math.max(0, Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y));
+      const tick = () => {
+        if (complete) {
+          window.__bench.drawnAt = performance.now() - start;
+          return;
+        }
+        requestAnimationFrame(tick);
+        const plane = document.querySelector('.react-flow__viewport');
+        if (!plane || document.querySelector('.canvas-panel__loading') || !window.brivoEditor) return;
+        const m = new DOMMatrix(getComputedStyle(plane).transform);
+        const pane = document.querySelector('.react-flow');
+        const view = { x: -m.e / m.a, y: -m.f / m.a, w: pane.clientWidth / m.a, h: pane.clientHeight / m.a };
+        const { document: doc, positions } = window.brivoEditor.state();
+        const box = (id) => ({ ...positions.get(id), w: 132, h: 124 });
+        let nodes = 0;
+        let edges = 0;
+        for (const item of doc.playlist) {
+          const from = box(item.id);
+          if (overlap(from, view) > 0) nodes++;
+          const targets = item.serial_triggers.map((trigger) => trigger.jump_to).filter((id) => positions.has(id));
+          if (positions.has(item.next) && item.next !== item.id) targets.push(item.next);
+          for (const id of targets) {
+            const to = box(id);
+            const x = Math.min(from.x, to.x);
+            const y = Math.min(from.y, to.y);
+            const union = { x, y, w: Math.max(from.x + 132, to.x + 132) - x, h: Math.max(from.y + 124, to.y + 124) - y };
+            if (overlap(union, view) > 0) edges++;
+          }
+        }
+        const drawn = document.querySelectorAll('.react-flow__node');
+        complete =
+          drawn.length === nodes &&
+          document.querySelectorAll('.react-flow__edge').length === edges &&
+          [...drawn].every((node) => node.style.visibility !== 'hidden');
+      };
+      requestAnimationFrame(tick);
+    },
     sampling: false,
     samples: [],
   };
@@ -63,12 +105,12 @@ function installProbes() {
 }
 
 // The editor's side: the clock starts when the playlist's answer arrives.
-function watchPlaylistAnswer([nodeCount, edgeCount]) {
+function watchPlaylistAnswer() {
   const realFetch = window.fetch;
   window.fetch = async (input, init) => {
     const response = await realFetch(input, init);
     if (typeof init?.body === 'string' && init.body.includes('"load_playlist_file"')) {
-      window.__bench.watch(nodeCount, edgeCount, performance.now());
+      window.__bench.watchInView(performance.now());
     }
     return response;
   };
@@ -113,10 +155,10 @@ async function dragSteps(page, element) {
 
 const frameSettle = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
 
-async function openInEditor(browser, host, root, nodeCount, edgeCount) {
+async function openInEditor(browser, host, root) {
   const page = await browser.context.newPage();
   await page.addInitScript(installProbes);
-  await page.addInitScript(watchPlaylistAnswer, [nodeCount, edgeCount]);
+  await page.addInitScript(watchPlaylistAnswer);
   await page.goto(host.url);
   await page.locator('.play-root-picker__card').waitFor();
   await host.pick({ path: root });
@@ -183,7 +225,7 @@ async function measure(browser, host, count, runs) {
   let fitZoom = null;
   try {
     for (let run = 0; run < runs; run++) {
-      const ours = await openInEditor(browser, host, root, count, edgeCount);
+      const ours = await openInEditor(browser, host, root);
       open.ours.push(ours.ms);
       const size = await ours.page.locator('.canvas-panel__dropzone').evaluate((el) => ({ width: el.clientWidth, height: el.clientHeight }));
       fitZoom = await ours.page.evaluate(() => new DOMMatrix(getComputedStyle(document.querySelector('.react-flow__viewport')).transform).a);

@@ -2,7 +2,8 @@ import type { Edge, EdgeProps } from '@xyflow/react';
 import { createContext, memo, useContext } from 'react';
 import { createPortal } from 'react-dom';
 
-import { edgeGeometry } from './edgeGeometry';
+import { dashedStretches, edgeGeometry } from './edgeGeometry';
+import type { Piece } from './edgeGeometry';
 import type { EdgeKind } from './edges';
 
 export interface PlaylistEdgeData extends Record<string, unknown> {
@@ -46,9 +47,10 @@ function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgePr
   if (!data) return null;
   const source = { x: sourceX, y: sourceY };
   const target = { x: targetX, y: targetY };
-  const { firstPiece, secondPiece, labelAt } = edgeGeometry(source, target, data.bend);
+  const { first, second, firstPiece, secondPiece, labelAt } = edgeGeometry(source, target, data.bend);
   const gradient = gradientId(id);
   const stroke = localReference(gradient);
+  const arrowhead = localReference(arrowheadId(data.kind));
   const pieceClass = `canvas-edge__piece canvas-edge__piece--${data.kind}`;
   return (
     <>
@@ -58,8 +60,17 @@ function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgePr
           <stop offset="100%" className={`canvas-edge__end canvas-edge__end--${data.kind}`} />
         </linearGradient>
       </defs>
-      <path className={pieceClass} d={firstPiece} stroke={stroke} markerEnd={localReference(arrowheadId(data.kind))} />
-      <path className={pieceClass} d={secondPiece} stroke={stroke} />
+      {data.kind === 'serial' ? (
+        <>
+          <DashedPiece piece={first} className={pieceClass} stroke={stroke} markerEnd={arrowhead} />
+          <DashedPiece piece={second} className={pieceClass} stroke={stroke} />
+        </>
+      ) : (
+        <>
+          <path className={pieceClass} d={firstPiece} stroke={stroke} markerEnd={arrowhead} />
+          <path className={pieceClass} d={secondPiece} stroke={stroke} />
+        </>
+      )}
       {data.label !== null &&
         labelLayer !== null &&
         createPortal(
@@ -76,6 +87,21 @@ function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgePr
 }
 
 export const CanvasEdge = memo(CanvasEdgeView);
+
+/** A dashed piece, cut into stretches where it is long; the arrowhead goes on its end. */
+function DashedPiece({ piece, className, stroke, markerEnd }: { piece: Piece; className: string; stroke: string; markerEnd?: string }) {
+  const stretches = dashedStretches(piece);
+  return stretches.map(({ path, dashOffset }, index) => (
+    <path
+      key={index}
+      className={className}
+      d={path}
+      stroke={stroke}
+      strokeDashoffset={dashOffset || undefined}
+      markerEnd={index === stretches.length - 1 ? markerEnd : undefined}
+    />
+  ));
+}
 
 /**
  * The two arrowheads every edge refers to, one per kind: a closed triangle in the kind's

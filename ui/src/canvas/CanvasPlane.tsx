@@ -92,7 +92,9 @@ function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>): HTML
 /**
  * The pannable plane with the document's nodes and edges. It is the only part of the
  * editor that redraws while a node is dragged, and then only the dragged node and the
- * edges that touch it.
+ * edges that touch it. Only what is in view is drawn: a long playlist's circle is far
+ * larger than the window, and the view is fitted and focused from the node records, so
+ * nothing needs a node that is not drawn.
  */
 export const CanvasPlane = memo(function CanvasPlane() {
   const store = useEditorStore();
@@ -176,6 +178,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
           onPaneClick={onPaneClick}
           onNodeDragStop={onNodeDragStop}
           onInit={onInit}
+          onlyRenderVisibleElements
           minZoom={CANVAS_ZOOM.min}
           maxZoom={CANVAS_ZOOM.max}
           panOnScroll

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { video } from '../editor/testing';
-import { edgeGeometry } from './edgeGeometry';
+import { dashedStretches, edgeGeometry, piecePath } from './edgeGeometry';
+import type { Piece } from './edgeGeometry';
 import { buildEdges } from './edges';
 
 const numbers = (path: string) => path.match(/-?[\d.]+(e-?\d+)?/g)!.map(Number);
@@ -54,5 +55,55 @@ describe('edge geometry', () => {
     const back = edgeGeometry(b, a, ba!.bend).split.x;
     expect(Math.sign(there)).toBe(-Math.sign(back));
     expect(Math.abs(there)).toBeGreaterThan(1);
+  });
+});
+
+describe('dashed stretches', () => {
+  const polylineLength = (piece: Piece, stretch: number, count: number) => {
+    const steps = 2000 * count;
+    const at = (t: number) => {
+      const c = piece.control ?? { x: (piece.from.x + piece.to.x) / 2, y: (piece.from.y + piece.to.y) / 2 };
+      const u = 1 - t;
+      return { x: u * u * piece.from.x + 2 * u * t * c.x + t * t * piece.to.x, y: u * u * piece.from.y + 2 * u * t * c.y + t * t * piece.to.y };
+    };
+    let length = 0;
+    for (let i = 0; i < 2000 * stretch; i++) {
+      const a = at(i / steps);
+      const b = at((i + 1) / steps);
+      length += Math.hypot(b.x - a.x, b.y - a.y);
+    }
+    return { length, at };
+  };
+
+  it('leaves a short piece whole', () => {
+    const piece = { from: { x: 0, y: 0 }, control: { x: 50, y: 23 }, to: { x: 100, y: 0 } };
+    expect(dashedStretches(piece)).toEqual([{ path: piecePath(piece), dashOffset: 0 }]);
+  });
+
+  it.each([
+    ['a long line', { from: { x: 0, y: 0 }, control: null, to: { x: 6000, y: 8000 } }, 7],
+    ['a long curve', { from: { x: 0, y: 0 }, control: { x: 5000, y: 46 }, to: { x: 10000, y: 0 } }, 7],
+    ['a very long curve, in at most 48 stretches', { from: { x: 0, y: 0 }, control: { x: 60000, y: -46 }, to: { x: 120000, y: 300 } }, 48],
+  ])('cuts %s into stretches that draw the same path with the dash pattern running on', (_, piece: Piece, count) => {
+    const stretches = dashedStretches(piece);
+    expect(stretches).toHaveLength(count);
+    const { at } = polylineLength(piece, 0, count);
+    stretches.forEach(({ path, dashOffset }, i) => {
+      const [x0, y0, ...rest] = numbers(path);
+      const [x1, y1] = rest.slice(-2);
+      const start = at(i / count);
+      const end = at((i + 1) / count);
+      expect([x0, y0, x1, y1].map((v) => Math.round(v! * 1000) / 1000)).toEqual(
+        [start.x, start.y, end.x, end.y].map((v) => Math.round(v * 1000) / 1000),
+      );
+      if (piece.control) {
+        // The stretch's own control point keeps it on the curve: its middle is the curve's.
+        const [cx, cy] = rest as [number, number];
+        const mid = at((i + 0.5) / count);
+        expect(0.25 * x0! + 0.5 * cx + 0.25 * x1!).toBeCloseTo(mid.x, 6);
+        expect(0.25 * y0! + 0.5 * cy + 0.25 * y1!).toBeCloseTo(mid.y, 6);
+      }
+      expect(dashOffset).toBeCloseTo(polylineLength(piece, i, count).length, 1);
+    });
   });
 });

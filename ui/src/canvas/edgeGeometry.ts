@@ -9,10 +9,21 @@ export const SPLIT_AT = 0.24;
 /** Fraction of the way where the label sits. */
 export const LABEL_AT = 0.18;
 
+/** A straight line (no control point) or a quadratic curve, in canvas units. */
+export interface Piece {
+  readonly from: Point;
+  readonly control: Point | null;
+  readonly to: Point;
+}
+
 export interface EdgeGeometry {
-  /** SVG path data of the piece from the source to the split point. */
+  /** From the source to the split point. */
+  readonly first: Piece;
+  /** From the split point to the target. */
+  readonly second: Piece;
+  /** SVG path data of the first piece. */
   readonly firstPiece: string;
-  /** SVG path data of the piece from the split point to the target. */
+  /** SVG path data of the second piece. */
   readonly secondPiece: string;
   /** Where the pieces meet: the arrowhead's tip. */
   readonly split: Point;
@@ -22,6 +33,11 @@ export interface EdgeGeometry {
 const lerp = (a: Point, b: Point, t: number): Point => ({ x: a.x + t * (b.x - a.x), y: a.y + t * (b.y - a.y) });
 
 const at = (p: Point) => `${p.x},${p.y}`;
+
+/** SVG path data of a piece. */
+export function piecePath({ from, control, to }: Piece): string {
+  return control ? `M${at(from)}Q${at(control)} ${at(to)}` : `M${at(from)}L${at(to)}`;
+}
 
 /**
  * The straight edge from `source` to `target` when `bend` is 0, else the
@@ -33,12 +49,9 @@ const at = (p: Point) => `${p.x},${p.y}`;
 export function edgeGeometry(source: Point, target: Point, bend: number): EdgeGeometry {
   if (bend === 0) {
     const split = lerp(source, target, SPLIT_AT);
-    return {
-      firstPiece: `M${at(source)}L${at(split)}`,
-      secondPiece: `M${at(split)}L${at(target)}`,
-      split,
-      labelAt: lerp(source, target, LABEL_AT),
-    };
+    const first = { from: source, control: null, to: split };
+    const second = { from: split, control: null, to: target };
+    return { first, second, firstPiece: piecePath(first), secondPiece: piecePath(second), split, labelAt: lerp(source, target, LABEL_AT) };
   }
   const dx = target.x - source.x;
   const dy = target.y - source.y;
@@ -49,13 +62,82 @@ export function edgeGeometry(source: Point, target: Point, bend: number): EdgeGe
   const b = lerp(control, target, SPLIT_AT);
   const split = lerp(a, b, SPLIT_AT);
   const u = 1 - LABEL_AT;
+  const first = { from: source, control: a, to: split };
+  const second = { from: split, control: b, to: target };
   return {
-    firstPiece: `M${at(source)}Q${at(a)} ${at(split)}`,
-    secondPiece: `M${at(split)}Q${at(b)} ${at(target)}`,
+    first,
+    second,
+    firstPiece: piecePath(first),
+    secondPiece: piecePath(second),
     split,
     labelAt: {
       x: u * u * source.x + 2 * u * LABEL_AT * control.x + LABEL_AT * LABEL_AT * target.x,
       y: u * u * source.y + 2 * u * LABEL_AT * control.y + LABEL_AT * LABEL_AT * target.y,
     },
   };
+}
+
+/** A stretch of a dashed piece, and where in the dash pattern it starts. */
+export interface DashedStretch {
+  readonly path: string;
+  /** The piece's length before this stretch, for stroke-dashoffset. */
+  readonly dashOffset: number;
+}
+
+/** No stretch of a dashed piece is longer than this, in canvas units… */
+const DASHED_STRETCH = 1500;
+/** …unless the piece would need more stretches than this. */
+const MAX_DASHED_STRETCHES = 48;
+
+// Five-point Gauss–Legendre nodes and weights on [0, 1]: exact enough for the length of
+// a stretch of a gently bent quadratic.
+const GAUSS = [
+  [0.5, 0.28444444444444444],
+  [0.2307653449471585, 0.2393143352496832],
+  [0.7692346550528415, 0.2393143352496832],
+  [0.04691007703066802, 0.11846344252809454],
+  [0.953089922969332, 0.11846344252809454],
+] as const;
+
+function quadraticLength(p0: Point, p1: Point, p2: Point): number {
+  let sum = 0;
+  for (const [t, w] of GAUSS) {
+    const dx = 2 * (1 - t) * (p1.x - p0.x) + 2 * t * (p2.x - p1.x);
+    const dy = 2 * (1 - t) * (p1.y - p0.y) + 2 * t * (p2.y - p1.y);
+    sum += w * Math.hypot(dx, dy);
+  }
+  return sum;
+}
+
+/**
+ * A dashed piece cut into stretches that together draw exactly the piece, each starting
+ * where the dash pattern left off. The browser works out every dash of a path whenever it
+ * paints any part of it; a piece across a long playlist's circle holds thousands of dashes,
+ * and repainting them for every step of a drag nearby costs whole frames. Cut up, only the
+ * stretches near what changed are painted again.
+ */
+export function dashedStretches(piece: Piece): DashedStretch[] {
+  const { from, control, to } = piece;
+  const chord = Math.hypot(to.x - from.x, to.y - from.y);
+  const count = Math.min(MAX_DASHED_STRETCHES, Math.max(1, Math.ceil(chord / DASHED_STRETCH)));
+  if (count === 1) return [{ path: piecePath(piece), dashOffset: 0 }];
+  const stretches: DashedStretch[] = [];
+  let done = 0;
+  for (let i = 0; i < count; i++) {
+    const t0 = i / count;
+    const t1 = (i + 1) / count;
+    let stretch: Piece;
+    if (control) {
+      // The stretch of the curve between t0 and t1 is itself a quadratic curve; its
+      // control point is the curve's blossom at (t0, t1).
+      const point = (t: number) => lerp(lerp(from, control, t), lerp(control, to, t), t);
+      const blossom = lerp(lerp(from, control, t1), lerp(control, to, t1), t0);
+      stretch = { from: point(t0), control: blossom, to: point(t1) };
+    } else {
+      stretch = { from: lerp(from, to, t0), control: null, to: lerp(from, to, t1) };
+    }
+    stretches.push({ path: piecePath(stretch), dashOffset: done });
+    done += stretch.control ? quadraticLength(stretch.from, stretch.control, stretch.to) : chord / count;
+  }
+  return stretches;
 }
