@@ -1,9 +1,10 @@
-import type { Edge, EdgeProps } from '@xyflow/react';
+import { useStore } from '@xyflow/react';
+import type { Edge, EdgeProps, ReactFlowState } from '@xyflow/react';
 import { createContext, memo, useContext } from 'react';
 import { createPortal } from 'react-dom';
 
-import { dashedStretches, edgeGeometry } from './edgeGeometry';
-import type { Piece } from './edgeGeometry';
+import { boxesMeet, dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
+import type { DashedStretch, Piece } from './edgeGeometry';
 import type { EdgeKind } from './edges';
 
 export interface PlaylistEdgeData extends Record<string, unknown> {
@@ -88,19 +89,41 @@ function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgePr
 
 export const CanvasEdge = memo(CanvasEdgeView);
 
-/** A dashed piece, cut into stretches where it is long; the arrowhead goes on its end. */
-function DashedPiece({ piece, className, stroke, markerEnd }: { piece: Piece; className: string; stroke: string; markerEnd?: string }) {
+interface PieceLook {
+  readonly className: string;
+  readonly stroke: string;
+  readonly markerEnd?: string | undefined;
+}
+
+/** A dashed piece; a long one is cut into stretches, of which only those near the view are drawn. */
+function DashedPiece({ piece, ...look }: { piece: Piece } & PieceLook) {
   const stretches = dashedStretches(piece);
-  return stretches.map(({ path, dashOffset }, index) => (
-    <path
-      key={index}
-      className={className}
-      d={path}
-      stroke={stroke}
-      strokeDashoffset={dashOffset || undefined}
-      markerEnd={index === stretches.length - 1 ? markerEnd : undefined}
-    />
-  ));
+  if (stretches.length === 1) return <path className={look.className} d={piecePath(piece)} stroke={look.stroke} markerEnd={look.markerEnd} />;
+  return <StretchesNearView stretches={stretches} {...look} />;
+}
+
+// As text, so that the drawing toolkit's store tells a change by comparing two strings.
+const windowKey = (state: ReactFlowState) => {
+  const { left, top, right, bottom } = viewWindow(state.transform, state.width, state.height);
+  return `${left} ${top} ${right} ${bottom}`;
+};
+
+function StretchesNearView({ stretches, className, stroke, markerEnd }: { stretches: DashedStretch[] } & PieceLook) {
+  const [left, top, right, bottom] = useStore(windowKey).split(' ').map(Number) as [number, number, number, number];
+  const near = { left, top, right, bottom };
+  const last = stretches.length - 1;
+  return stretches.map(({ piece, dashOffset, box }, index) =>
+    boxesMeet(box, near) ? (
+      <path
+        key={index}
+        className={className}
+        d={piecePath(piece)}
+        stroke={stroke}
+        strokeDashoffset={dashOffset || undefined}
+        markerEnd={index === last ? markerEnd : undefined}
+      />
+    ) : null,
+  );
 }
 
 /**

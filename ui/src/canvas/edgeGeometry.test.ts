@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { video } from '../editor/testing';
-import { dashedStretches, edgeGeometry, piecePath } from './edgeGeometry';
+import { dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
 import type { Piece } from './edgeGeometry';
 import { buildEdges } from './edges';
 
@@ -77,7 +77,7 @@ describe('dashed stretches', () => {
 
   it('leaves a short piece whole', () => {
     const piece = { from: { x: 0, y: 0 }, control: { x: 50, y: 23 }, to: { x: 100, y: 0 } };
-    expect(dashedStretches(piece)).toEqual([{ path: piecePath(piece), dashOffset: 0 }]);
+    expect(dashedStretches(piece)).toMatchObject([{ piece, dashOffset: 0 }]);
   });
 
   it.each([
@@ -88,8 +88,8 @@ describe('dashed stretches', () => {
     const stretches = dashedStretches(piece);
     expect(stretches).toHaveLength(count);
     const { at } = polylineLength(piece, 0, count);
-    stretches.forEach(({ path, dashOffset }, i) => {
-      const [x0, y0, ...rest] = numbers(path);
+    stretches.forEach(({ piece: stretch, dashOffset }, i) => {
+      const [x0, y0, ...rest] = numbers(piecePath(stretch));
       const [x1, y1] = rest.slice(-2);
       const start = at(i / count);
       const end = at((i + 1) / count);
@@ -105,5 +105,30 @@ describe('dashed stretches', () => {
       }
       expect(dashOffset).toBeCloseTo(polylineLength(piece, i, count).length, 1);
     });
+  });
+});
+
+describe('view window', () => {
+  const size = [580, 632] as const;
+  it.each([
+    [[0, 0, 1]],
+    [[-12345.5, 6789.25, 0.5]],
+    [[300, -40, 2]],
+  ] as const)('holds the view %j grown by a view size on every side', (transform) => {
+    const [tx, ty, zoom] = transform;
+    const window = viewWindow(transform, ...size);
+    const [w, h] = [size[0] / zoom, size[1] / zoom];
+    const [left, top] = [-tx / zoom, -ty / zoom];
+    expect(window.left).toBeLessThanOrEqual(left - w);
+    expect(window.top).toBeLessThanOrEqual(top - h);
+    expect(window.right).toBeGreaterThanOrEqual(left + 2 * w);
+    expect(window.bottom).toBeGreaterThanOrEqual(top + 2 * h);
+  });
+
+  it('stays the same while the view pans a little or zooms within a power of two', () => {
+    const at = viewWindow([-100, -100, 1], ...size);
+    expect(viewWindow([-140, -90, 1], ...size)).toEqual(at);
+    expect(viewWindow([-100, -100, 0.9], ...size)).toEqual(at);
+    expect(viewWindow([-100, -100, 0.45], ...size)).not.toEqual(at);
   });
 });

@@ -79,9 +79,29 @@ export function edgeGeometry(source: Point, target: Point, bend: number): EdgeGe
 
 /** A stretch of a dashed piece, and where in the dash pattern it starts. */
 export interface DashedStretch {
-  readonly path: string;
+  readonly piece: Piece;
   /** The piece's length before this stretch, for stroke-dashoffset. */
   readonly dashOffset: number;
+  /** A box the stretch lies within (that of its points and control point). */
+  readonly box: Box;
+}
+
+/** An axis-aligned box by its edges, in canvas units. */
+export interface Box {
+  readonly left: number;
+  readonly top: number;
+  readonly right: number;
+  readonly bottom: number;
+}
+
+function boxOf(...points: Point[]): Box {
+  const xs = points.map((p) => p.x);
+  const ys = points.map((p) => p.y);
+  return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+}
+
+export function boxesMeet(a: Box, b: Box): boolean {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 /** No stretch of a dashed piece is longer than this, in canvas units… */
@@ -120,7 +140,7 @@ export function dashedStretches(piece: Piece): DashedStretch[] {
   const { from, control, to } = piece;
   const chord = Math.hypot(to.x - from.x, to.y - from.y);
   const count = Math.min(MAX_DASHED_STRETCHES, Math.max(1, Math.ceil(chord / DASHED_STRETCH)));
-  if (count === 1) return [{ path: piecePath(piece), dashOffset: 0 }];
+  if (count === 1) return [{ piece, dashOffset: 0, box: boxOf(from, control ?? from, to) }];
   const stretches: DashedStretch[] = [];
   let done = 0;
   for (let i = 0; i < count; i++) {
@@ -136,8 +156,29 @@ export function dashedStretches(piece: Piece): DashedStretch[] {
     } else {
       stretch = { from: lerp(from, to, t0), control: null, to: lerp(from, to, t1) };
     }
-    stretches.push({ path: piecePath(stretch), dashOffset: done });
+    stretches.push({ piece: stretch, dashOffset: done, box: boxOf(stretch.from, stretch.control ?? stretch.from, stretch.to) });
     done += stretch.control ? quadraticLength(stretch.from, stretch.control, stretch.to) : chord / count;
   }
   return stretches;
+}
+
+/**
+ * Where drawing a long piece is worth it: the view grown by about one view size on every
+ * side, snapped to a grid whose cells are the view's larger side rounded up to a power of
+ * two. It changes only when the view moves by a cell or zooms past a power of two, so what
+ * is drawn from it is redrawn seldom while panning. `transform` is [x₀, y₀, zoom].
+ */
+export function viewWindow(transform: readonly [number, number, number], width: number, height: number): Box {
+  const [tx, ty, zoom] = transform;
+  const left = -tx / zoom;
+  const top = -ty / zoom;
+  const right = left + width / zoom;
+  const bottom = top + height / zoom;
+  const cell = 2 ** Math.ceil(Math.log2(Math.max(width / zoom, height / zoom, 1)));
+  return {
+    left: (Math.floor(left / cell) - 1) * cell,
+    top: (Math.floor(top / cell) - 1) * cell,
+    right: (Math.floor(right / cell) + 2) * cell,
+    bottom: (Math.floor(bottom / cell) + 2) * cell,
+  };
 }
