@@ -12,13 +12,12 @@ const JPEG = 'data:image/jpeg;base64,/9j/4AAQ';
 
 // Services whose answers the test hands out by hand, in any order.
 function fakeServices(platform: ThumbnailPlatform, filePath: (url: string) => string | null = () => PATH) {
-  const sent: { command: string; filePath: string; answer(value: unknown): void; refuse(error: unknown): void }[] = [];
+  const sent: { system: string; filePath: string; answer(value: unknown): void; refuse(error: unknown): void }[] = [];
   const grabs: { url: string; done(outcome: GrabOutcome): void; cancelled: boolean }[] = [];
   const log: string[] = [];
   const services: ThumbnailServices = {
     platform: () => platform,
-    generateNative: (command, path) =>
-      new Promise((answer, refuse) => sent.push({ command, filePath: path, answer, refuse })),
+    generateNative: (system, path) => new Promise((answer, refuse) => sent.push({ system, filePath: path, answer, refuse })),
     filePath,
     grabFrame: (url, done) => {
       const grab = { url, done, cancelled: false };
@@ -80,7 +79,7 @@ describe('making a thumbnail', () => {
     const { services, sent, log } = fakeServices(platform);
     const cache: ThumbnailCache = new Map();
     const { delivered } = view(cache, U, services);
-    expect(sent.map((c) => [c.command, c.filePath])).toEqual([[`generate_video_thumbnail_${platform}`, PATH]]);
+    expect(sent.map((c) => [c.system, c.filePath])).toEqual([[platform, PATH]]);
     answer(sent[0]!);
     await settled();
     expect(cache.get(U)).toEqual(expected);

@@ -13,23 +13,23 @@ export const UNAVAILABLE: VideoThumbnail = Object.freeze({ state: 'unavailable' 
 /** Known answers by media URL; added and overwritten, never removed. */
 export type ThumbnailCache = Map<string, VideoThumbnail>;
 
-export type NativeThumbnailCommand = 'generate_video_thumbnail_windows' | 'generate_video_thumbnail_macos';
+/** The systems whose own thumbnail machinery the back end asks. */
+export type NativeSystem = 'windows' | 'macos';
 
 /** Everything the cache reaches outside itself, so that tests can stand in for each. */
 export interface ThumbnailServices {
   platform(): ThumbnailPlatform;
-  /** Resolves with the command's value; rejects with its failure. */
-  generateNative(command: NativeThumbnailCommand, filePath: string): Promise<unknown>;
+  /** Sends the system's thumbnail command; resolves with its value, rejects with its failure. */
+  generateNative(system: NativeSystem, filePath: string): Promise<unknown>;
   filePath(mediaUrl: string): string | null;
   /** Starts a frame grab; the returned function cancels it. */
   grabFrame(mediaUrl: string, done: (outcome: GrabOutcome) => void): () => void;
   logError(line: string): void;
 }
 
-const NATIVE_COMMAND: Partial<Record<ThumbnailPlatform, NativeThumbnailCommand>> = {
-  windows: 'generate_video_thumbnail_windows',
-  macos: 'generate_video_thumbnail_macos',
-};
+function isNative(platform: ThumbnailPlatform): platform is NativeSystem {
+  return platform === 'windows' || platform === 'macos';
+}
 
 /**
  * The answer a view can draw at once: known already, or known without asking anyone.
@@ -81,8 +81,7 @@ export function requestThumbnail(
     return () => {};
   }
 
-  const command = NATIVE_COMMAND[platform];
-  if (command) {
+  if (isNative(platform)) {
     const filePath = services.filePath(mediaUrl);
     if (filePath === null) {
       fail(`could not derive file path for ${mediaUrl}`);
@@ -90,7 +89,7 @@ export function requestThumbnail(
     }
     let sent: Promise<unknown>;
     try {
-      sent = services.generateNative(command, filePath);
+      sent = services.generateNative(platform, filePath);
     } catch (error) {
       sent = Promise.reject(error);
     }
