@@ -61,21 +61,24 @@ function pageProbes() {
         observer.disconnect();
         resolve(performance.now());
       });
-      observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      observer.observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
     });
   const previewBox = () => document.querySelector('.library-panel__preview');
   const previewFinal = () => {
     const box = previewBox();
-    if (!box) return false;
-    const img = box.querySelector('img');
-    if (img) return img.complete && img.naturalWidth > 0;
-    return box.textContent === 'Preview unavailable';
+    return !!box && (!!box.querySelector('img') || box.textContent === 'Preview unavailable');
   };
+  // A picture counts as drawn once it is decoded, ready for the frame that shows it.
+  const decoded = async () => {
+    const img = previewBox()?.querySelector('img');
+    if (img) await img.decode().catch(() => {});
+  };
+  // Watched from the start, so that a fast hand-over is not missed.
+  const firstRows = waitFor(() => document.querySelector('.library-panel__item')).then(frame);
   window.brivoBench = {
     // From the hand-over's mark to the first frame with library rows in it.
     async libraryDrawn() {
-      await waitFor(() => document.querySelector('.library-panel__item'));
-      const drawn = await frame();
+      const drawn = await firstRows;
       const mark = performance.getEntriesByName('brivo:hand-over').at(-1);
       return drawn - mark.startTime;
     },
@@ -93,10 +96,13 @@ function pageProbes() {
       window.brivoBench.hover = (async () => {
         entered = await started;
         await waitFor(previewBox);
-        const box = await frame();
+        // Both frames are asked for as soon as their content is there: an answer that is
+        // there with the box is drawn in the same frame.
+        const boxDrawn = frame();
         await waitFor(previewFinal);
-        const final = await frame();
-        return { box: box - entered, final: final - entered };
+        await decoded();
+        const finalDrawn = frame();
+        return { box: (await boxDrawn) - entered, final: (await finalDrawn) - entered };
       })();
     },
     // A pointer move that changes nothing: its event to the next frame.
@@ -113,10 +119,11 @@ function pageProbes() {
   };
 }
 
-async function openPage(browser, host, root, system) {
+async function openPage(browser, host, root, { system, drawAll = false } = {}) {
   const page = await browser.context.newPage();
   if (system) await emulateSystem(page, system);
   await page.addInitScript(pageProbes);
+  if (drawAll) await page.addInitScript(() => void (window.brivoLibraryDrawAll = true));
   await page.goto(host.url);
   await page.locator('.play-root-picker__card').waitFor();
   await host.pick({ path: root });
@@ -125,67 +132,96 @@ async function openPage(browser, host, root, system) {
   return { page, drawn };
 }
 
-// Hovers the first HOVERED video rows in turn, each from outside the list.
+// Somewhere over the canvas: never a row, so moving here ends any hover.
+const AWAY = { x: 600, y: 300 };
+
+async function settleWith(page, promise, what) {
+  const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error(`${what}: no answer in 20 s`)), 20_000));
+  return Promise.race([page.evaluate(promise), timeout]);
+}
+
+// Hovers the first HOVERED video rows in turn, each from outside the panel.
 async function hoverRows(page) {
-  const header = await page.locator('.library-panel__header').boundingBox();
   const results = [];
   for (let i = 0; i < HOVERED; i++) {
-    const row = page.locator('.library-panel__section').first().locator('.library-panel__item').nth(i);
-    await row.scrollIntoViewIfNeeded();
-    await page.mouse.move(header.x + 5, header.y + 5);
-    const box = await row.boundingBox();
-    await page.evaluate(() => window.brivoBench.armHover());
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    results.push(await page.evaluate(() => window.brivoBench.hover));
+    await page.mouse.move(AWAY.x, AWAY.y);
+    const at = await page.evaluate(async ({ index, name, count }) => {
+      // A long list draws only the rows near the view: scroll to where the row would be.
+      const panel = document.querySelector('.library-panel');
+      const list = document.querySelector('.library-panel__list');
+      const named = () => [...list.querySelectorAll('.library-panel__item-name')].find((n) => n.textContent === name)?.parentElement;
+      if (!named()) {
+        panel.scrollTop = list.offsetTop + (index * list.offsetHeight) / count - 100;
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+      const row = named();
+      row.scrollIntoView({ block: 'nearest' });
+      const box = row.getBoundingClientRect();
+      window.brivoBench.armHover();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    }, { index: i, name: videoName(i), count: VIDEOS });
+    await page.mouse.move(at.x, at.y);
+    results.push(await settleWith(page, () => window.brivoBench.hover, `row ${i}`));
   }
   return results;
 }
 
 async function idleMoves(page) {
-  const header = await page.locator('.library-panel__header').boundingBox();
   const results = [];
   for (let i = 0; i < HOVERED; i++) {
     await page.evaluate(() => window.brivoBench.armIdle());
-    await page.mouse.move(header.x + 5 + (i % 2) * 20, header.y + 5);
-    results.push(await page.evaluate(() => window.brivoBench.hover));
+    await page.mouse.move(AWAY.x + (i % 2) * 20, AWAY.y);
+    results.push(await settleWith(page, () => window.brivoBench.hover, `move ${i}`));
   }
   return results;
 }
+
+const progress = (text) => process.stderr.write(`${new Date().toISOString().slice(11, 19)} ${text}\n`);
 
 const archive = makeArchivePlayRoot();
 const small = makeArchivePlayRoot({ videos: 1, images: 1, realVideos: 1 });
 const host = await startWebHost();
 const browser = await launchChromium();
 try {
-  const draws = { floor: [], archive: [] };
+  const draws = { floor: [], archive: [], archiveWhole: [] };
   for (let run = 0; run < RUNS; run++) {
-    for (const [name, root] of [
-      ['floor', small],
-      ['archive', archive],
+    for (const [name, root, drawAll] of [
+      ['floor', small, false],
+      ['archive', archive, false],
+      ['archiveWhole', archive, true],
     ]) {
-      const { page, drawn } = await openPage(browser, host, root);
+      const { page, drawn } = await openPage(browser, host, root, { drawAll });
+      progress(`${name} drawn in ${drawn.toFixed(1)} ms`);
       draws[name].push(drawn);
       await page.close();
     }
   }
 
-  const hovers = { idle: [], linuxUncached: [], linuxCached: [], grabUncached: [], grabCached: [] };
+  const hovers = { idle: [], linuxUncached: [], linuxCached: [], grabUncached: [], grabCached: [], wholeCached: [] };
   for (let run = 0; run < RUNS; run++) {
     // Each page starts with an empty cache: the cache lives as long as the page.
     const linux = await openPage(browser, host, archive);
+    progress('hovering on Linux');
     hovers.idle.push(await idleMoves(linux.page));
     hovers.linuxUncached.push(await hoverRows(linux.page));
     hovers.linuxCached.push(await hoverRows(linux.page));
     await linux.page.close();
-    const grab = await openPage(browser, host, archive, 'freebsd');
+    progress('hovering with frame grabs');
+    const grab = await openPage(browser, host, archive, { system: 'freebsd' });
     hovers.grabUncached.push(await hoverRows(grab.page));
     hovers.grabCached.push(await hoverRows(grab.page));
     await grab.page.close();
+    progress('hovering with every row drawn');
+    const whole = await openPage(browser, host, archive, { drawAll: true });
+    await hoverRows(whole.page);
+    hovers.wholeCached.push(await hoverRows(whole.page));
+    await whole.page.close();
   }
 
   console.log(`library: ${VIDEOS} videos + ${IMAGES} images, ${RUNS} runs (median of runs; min .. max)`);
   console.log(`  hand-over to library drawn, 2-file floor   ${fmt(median(draws.floor))}   [${spread(draws.floor)}]`);
   console.log(`  hand-over to library drawn, archive        ${fmt(median(draws.archive))}   [${spread(draws.archive)}]   goal <= 300 ms`);
+  console.log(`  the same with every row drawn             ${fmt(median(draws.archiveWhole))}   [${spread(draws.archiveWhole)}]`);
   console.log(`pointer entering a row to preview drawn, ${HOVERED} rows per run (per-run median and p90; min .. max of runs)`);
   const line = (label, runs, key, goal = '') => {
     const medians = runs.map((r) => median(r.map((h) => h[key])));
@@ -198,6 +234,7 @@ try {
   line('frame grab, uncached: box drawn', hovers.grabUncached, 'box');
   line('frame grab, uncached: picture drawn', hovers.grabUncached, 'final');
   line('frame grab, cached: picture drawn', hovers.grabCached, 'final', '   goal <= 16.7 ms');
+  line('Linux, cached, every row drawn', hovers.wholeCached, 'final');
 } finally {
   await browser.close();
   await host.stop();

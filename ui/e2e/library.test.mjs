@@ -158,6 +158,36 @@ describe('library panel', () => {
     await done();
   });
 
+  it('a long list scrolls with the panel as a whole and draws the rows in view', async () => {
+    const videos = Array.from({ length: 1000 }, (_, i) => `v${String(i).padStart(4, '0')}.mp4`);
+    const images = Array.from({ length: 300 }, (_, i) => `i${String(i).padStart(3, '0')}.png`);
+    const files = Object.fromEntries([...videos.map((n) => [`videos/${n}`, Buffer.from('x')]), ...images.map((n) => [`images/${n}`, onePixelPng])]);
+    const root = playRoot(files, [item('video', 'v0500.mp4', 'videos/v0500.mp4')]);
+    const { page, row, hover, done } = await openEditor(root);
+    const panel = page.locator('.library-panel');
+    const drawn = () => page.locator('.library-panel__item').count();
+    assert.deepEqual(await page.locator('.library-panel__section-title').allTextContents(), ['Videos 1000', 'Images 300']);
+    assert.ok((await drawn()) < 100, `${await drawn()} rows drawn`);
+
+    // The panel is as tall as with every row in it, and each row stands in its place.
+    const rowHeight = (await row('v0000.mp4').boundingBox()).height;
+    const height = await panel.evaluate((element) => element.scrollHeight);
+    assert.ok(height > 1300 * rowHeight && height < 1300 * rowHeight + 300, `${height} for rows of ${rowHeight}`);
+    await panel.evaluate((element, h) => void (element.scrollTop = element.querySelector('.library-panel__list').offsetTop + 500 * h - 200), rowHeight);
+    const middle = await row('v0500.mp4').boundingBox();
+    const next = await row('v0501.mp4').boundingBox();
+    assert.equal(next.y - middle.y, rowHeight);
+    assert.equal(await row('v0500.mp4').locator('.library-panel__item-check').count(), 1);
+    assert.deepEqual(await hover('v0501.mp4', 'Preview unavailable'), ['Preview unavailable']);
+
+    await panel.evaluate((element) => void (element.scrollTop = element.scrollHeight));
+    const last = await row('i299.png').boundingBox();
+    const bottom = await panel.evaluate((element) => element.getBoundingClientRect().bottom);
+    assert.ok(last.y + last.height <= bottom && last.y + last.height > bottom - 40, `last row ends at ${last.y + last.height}, panel at ${bottom}`);
+    assert.ok((await drawn()) < 100);
+    await done();
+  });
+
   it('on another system grabs a real frame once, and reports each bad video in one log line', async () => {
     const root = playRoot({
       [`videos/${clipName}`]: clip,

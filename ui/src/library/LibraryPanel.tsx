@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 
 import { placedFiles } from '../editor/derived';
 import { useEditor, usePlayRootPath } from '../editor/useEditor';
@@ -9,6 +9,7 @@ import { LibrarySection } from './LibrarySection';
 import type { RowEvents } from './LibrarySection';
 import { previewPlacement } from './previewPlacement';
 import { createPreviewStore } from './previewStore';
+import { createPanelViewStore } from './rowWindow';
 
 const DRAG_TYPE = 'application/brivo-item';
 
@@ -28,6 +29,25 @@ export function LibraryPanel() {
   const host = useHost();
   const playRoot = usePlayRootPath();
   const preview = useMemo(createPreviewStore, []);
+  const panel = useRef<HTMLDivElement>(null);
+  // Until the panel is measured, the window's height stands in for the visible part.
+  const view = useMemo(() => createPanelViewStore({ scrollTop: 0, height: window.innerHeight }), []);
+  // The library benchmark draws every row to compare.
+  const drawAll = (window as { brivoLibraryDrawAll?: boolean }).brivoLibraryDrawAll === true;
+
+  useLayoutEffect(() => {
+    const element = panel.current;
+    if (!element) return;
+    const measure = () => view.set({ scrollTop: element.scrollTop, height: element.clientHeight });
+    measure();
+    element.addEventListener('scroll', measure, { passive: true });
+    const resizes = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    resizes?.observe(element);
+    return () => {
+      element.removeEventListener('scroll', measure);
+      resizes?.disconnect();
+    };
+  }, [view]);
 
   const events: RowEvents = useMemo(() => {
     const follow = (entry: { relative_path: string }, kind: 'video' | 'image', x: number, y: number) =>
@@ -50,10 +70,10 @@ export function LibraryPanel() {
   }, [preview, host, playRoot]);
 
   return (
-    <div className="library-panel">
+    <div className="library-panel" ref={panel}>
       <div className="library-panel__header">Library</div>
-      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" />
-      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" />
+      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" view={drawAll ? null : view} />
+      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" view={drawAll ? null : view} />
       <HoverPreview store={preview} />
     </div>
   );
