@@ -25,7 +25,7 @@ export interface TakenEdge {
   readonly target: number;
   /** The serial trigger's index in its item's list; null for `next`. */
   readonly trigger: number | null;
-  /** Counts up with every edge taken, so taking the same edge again is a new value. */
+  /** Counts up with every edge taken, across restarts too, so taking an edge again is a new value. */
   readonly seq: number;
 }
 
@@ -52,6 +52,8 @@ export interface Session {
   /** Lines dropped from the top of the log. */
   readonly dropped: number;
   readonly taken: TakenEdge | null;
+  /** Edges taken in this session's life, restarts included. */
+  readonly edgesTaken: number;
 }
 
 export const initialSession: Session = {
@@ -64,6 +66,7 @@ export const initialSession: Session = {
   log: [],
   dropped: 0,
   taken: null,
+  edgesTaken: 0,
 };
 
 function withEvents(session: Session, run: Run, events: readonly SimEvent[]): Session {
@@ -76,7 +79,7 @@ function withEvents(session: Session, run: Run, events: readonly SimEvent[]): Se
     log = log.slice(log.length - LOG_LIMIT);
   }
   let taken = session.taken;
-  let seq = taken?.seq ?? 0;
+  let seq = session.edgesTaken;
   let ended: number | null = null;
   for (const event of events) {
     if (event.kind === 'ended') ended = event.item;
@@ -86,7 +89,7 @@ function withEvents(session: Session, run: Run, events: readonly SimEvent[]): Se
       taken = { kind: 'next', source: ended, target: event.item, trigger: null, seq: ++seq };
     }
   }
-  return { ...session, run, log, dropped, taken };
+  return { ...session, run, log, dropped, taken, edgesTaken: seq };
 }
 
 /**
@@ -100,7 +103,7 @@ export function startSession(
   lengths: VideoLengths,
   now: number,
 ): Session {
-  const fresh: Session = { ...initialSession, speed: session.speed };
+  const fresh: Session = { ...initialSession, speed: session.speed, edgesTaken: session.edgesTaken };
   const started = start(doc, lengths);
   if (!started.ok) return { ...fresh, failure: started.reason };
   const run: Run = { sim: started.state, source: doc, keys };

@@ -99,5 +99,5 @@ export function canvasMarks(state: SimulatorState): CanvasMarks | null {
 /** Equal when the canvas would draw the same marks, so a clock tick alone redraws nothing. */
 export function sameMarks(a: CanvasMarks | null, b: CanvasMarks | null): boolean {
   if (a === null || b === null) return a === b;
-  return a.playingKey === b.playingKey && (a.taken?.seq ?? 0) === (b.taken?.seq ?? 0) && a.taken?.sourceKey === b.taken?.sourceKey;
+  return a.playingKey === b.playingKey && a.taken?.seq === b.taken?.seq;
 }
