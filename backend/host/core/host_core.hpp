@@ -33,6 +33,10 @@ public:
     // the page is subscribed and has been told; leave the window open.
     bool close_requested();
 
+    // The page is gone (its web process ended): a subscription it made went with it, so
+    // a close request closes the window again until a new page subscribes.
+    void page_lost() { close_subscribed_ = false; }
+
     // Thread-safe: media requests may be served off the UI thread.
     MediaResponse serve_media(const MediaRequest& request) const;
 

@@ -181,6 +181,14 @@ def children_of(pid):
     return found
 
 
+def process_name(pid):
+    try:
+        with open(f'/proc/{pid}/comm') as comm:
+            return comm.read().strip()
+    except OSError:
+        return ''
+
+
 def running(pid):
     try:
         with open(f'/proc/{pid}/stat') as stat:
@@ -368,6 +376,22 @@ class DesktopApp(unittest.TestCase):
         except AssertionError:
             pass  # the window may go before WebDriver hears back from it
         wait_until(lambda: not running(self.app), 10, 'the app ends once its window is destroyed')
+
+    def test_a_web_process_that_dies_is_reported_and_the_ui_starts_again(self):
+        window = self.set_title_and_find_window('brivo e2e before the crash')
+        self.driver.run('window.brivoHost.onCloseRequested(() => {}); return true;')
+        web = [pid for pid, _ in children_of(self.app) if process_name(pid).startswith('WebKitWebProces')]
+        self.assertEqual(len(web), 1, 'the app runs one web process')
+        os.kill(web[0], 9)
+        wait_until(lambda: self.x11.window_titled('Editor stopped'), 10, 'the message box shows')
+        self.assertTrue(running(self.app), 'the app lives on')
+        self.x11.request_close(self.x11.window_titled('Editor stopped'))
+        # WebDriver's browsing context died with the page; the new page shows itself by
+        # naming the window again, as the start screen does.
+        wait_until(lambda: self.x11.window_titled('Brivo Rezevi') == window, 20, 'the start screen names the window')
+        # The dead page's close subscription went with it: a close request ends the app again.
+        self.x11.request_close(window)
+        wait_until(lambda: not running(self.app), 10, 'the app ends on a close request')
 
     def test_a_close_request_without_subscription_ends_the_app(self):
         window = self.set_title_and_find_window('brivo e2e free')

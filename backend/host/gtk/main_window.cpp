@@ -86,7 +86,9 @@ MainWindow::~MainWindow() {
     if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 
-void MainWindow::load(const std::string& uri) { webkit_web_view_load_uri(view_.get(), uri.c_str()); }
+void MainWindow::load(const std::string& uri) {
+    if (!destroyed_) webkit_web_view_load_uri(view_.get(), uri.c_str());
+}
 
 void MainWindow::set_title(std::string_view title) {
     if (!destroyed_) gtk_window_set_title(window_.get(), std::string(title).c_str());
