@@ -1,7 +1,8 @@
 // The simulator's own state, beside the editor's and never inside it: opening,
-// running and closing the simulator leave the editor state untouched. One store
-// lives as long as the editor, so lengths typed for unknown videos survive
-// closing and reopening the simulator.
+// running and closing the simulator leave the editor state untouched. Each editor
+// has one, living as long as the editor, so lengths typed for unknown videos
+// survive closing and reopening the simulator.
+import type { EditorStore } from '../editor/store';
 import type { ProbedLengths } from './lengths';
 import type { Session } from './session';
 import { initialSession } from './session';
@@ -24,6 +25,11 @@ export const initialSimulatorState: SimulatorState = {
   typed: new Map(),
   preparing: false,
 };
+
+/** View → "Simulate playback": the panel starts a run as it opens. */
+export function openSimulator(state: SimulatorState): SimulatorState {
+  return state.open ? state : { ...state, open: true };
+}
 
 export type SimulatorOperation = (state: SimulatorState) => SimulatorState;
 
@@ -52,6 +58,15 @@ export function createSimulatorStore(initial: SimulatorState = initialSimulatorS
       };
     },
   };
+}
+
+const storesByEditor = new WeakMap<EditorStore, SimulatorStore>();
+
+/** The simulator of one editor, made on first use and gone with the editor. */
+export function simulatorStoreFor(editor: EditorStore): SimulatorStore {
+  let store = storesByEditor.get(editor);
+  if (!store) storesByEditor.set(editor, (store = createSimulatorStore()));
+  return store;
 }
 
 /** What the canvas marks while the simulator is open. */
