@@ -159,6 +159,7 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
               key={value}
               type="button"
               className="simulator-panel__quick-byte"
+              aria-label={`Send ${value}`}
               title={`Send ${value}`}
               disabled={!usable}
               onClick={() => actions.send(value)}
@@ -222,8 +223,7 @@ function LengthField({ file, ms, onChange }: { file: string; ms: number; onChang
 function EventLog() {
   const log = useSimulator((state) => state.session.log);
   const dropped = useSimulator((state) => state.session.dropped);
-  const text = useMemo(() => log.join('\n'), [log]);
-  const view = useRef<HTMLPreElement>(null);
+  const view = useRef<HTMLDivElement>(null);
   const [copied, setCopied] = useState(false);
 
   // Follow the newest line unless the author has scrolled up to read.
@@ -231,10 +231,10 @@ function EventLog() {
   useLayoutEffect(() => {
     const element = view.current;
     if (element && following.current) element.scrollTop = element.scrollHeight;
-  }, [text]);
+  }, [log]);
 
   const copy = async () => {
-    const all = dropped > 0 ? `${droppedNote(dropped)}\n${text}` : text;
+    const all = (dropped > 0 ? [droppedNote(dropped), ...log] : log).join('\n');
     try {
       await navigator.clipboard.writeText(all);
     } catch {
@@ -261,17 +261,23 @@ function EventLog() {
         </button>
       </div>
       {dropped > 0 && <div className="simulator-panel__note">{droppedNote(dropped)}</div>}
-      <pre
+      <div
         ref={view}
         className="simulator-panel__log"
+        role="log"
         aria-label="Event log"
         onScroll={(event) => {
           const element = event.currentTarget;
           following.current = element.scrollTop + element.clientHeight >= element.scrollHeight - 4;
         }}
       >
-        {text}
-      </pre>
+        {log.map((line, at) => (
+          // Numbered from the first line ever logged, so dropping old lines moves no key.
+          <div key={dropped + at} className="simulator-panel__log-line">
+            {line}
+          </div>
+        ))}
+      </div>
     </div>
   );
 }
