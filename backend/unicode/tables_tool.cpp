@@ -42,8 +42,7 @@ std::string utf8_of(UChar32 c) {
     std::string out;
     char buffer[4];
     int32_t length = 0;
-    UBool error = false;
-    U8_APPEND(buffer, length, 4, c, error);
+    U8_APPEND_UNSAFE(buffer, length, c);
     out.assign(buffer, static_cast<std::size_t>(length));
     return out;
 }
