@@ -65,8 +65,9 @@ brivo_build_windows() {
 # test's output open for as long as the server lives.
 brivo_start_wine() {
   export WINEPREFIX="$brivo_windows_dir/wineprefix" WINEDEBUG=-all
-  wineserver -p || return 1
-  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  # A server already running for this prefix (an earlier run's) serves as well.
+  wineserver -p 2>/dev/null || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 brivo_stop_wine() {
