@@ -15,6 +15,10 @@ namespace brivo::platform {
 // that is as another path, so the functions here treat it as naming nothing.
 inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
+// Whether `c` separates the components of a path on this system: "/" everywhere, and "\"
+// as well on Windows. Elsewhere "\" is an ordinary character of a file name.
+bool is_path_separator(char c);
+
 // The system's message for an error number followed by " (os error N)".
 std::string os_error_text(int error_number);
 
