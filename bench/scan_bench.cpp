@@ -69,7 +69,8 @@ public:
         for (const auto& run : runs) {
             const std::string name = run.benchmark_name();
             const int round = std::stoi(name.substr(name.rfind('/') + 1));
-            (name.starts_with("floor") ? floor_ : scan_)[round] = run.GetAdjustedRealTime();
+            // CPU time: the machine is shared, and waiting for a core says nothing of the scan.
+            (name.starts_with("floor") ? floor_ : scan_)[round] = run.GetAdjustedCPUTime();
         }
     }
 
@@ -83,7 +84,7 @@ public:
         }
         if (ratios.empty()) return;
         std::sort(ratios.begin(), ratios.end());
-        std::printf("scan_play_root / readdir floor over %d files: median of %zu rounds %.2fx (spread %.2f-%.2fx; "
+        std::printf("scan_play_root / readdir floor over %d files, CPU time: median of %zu rounds %.2fx (spread %.2f-%.2fx; "
                     "goal <= 1.5x)\n",
                     kFiles, ratios.size(), ratios[ratios.size() / 2], ratios.front(), ratios.back());
     }
