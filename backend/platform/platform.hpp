@@ -9,15 +9,13 @@
 #include <string>
 #include <string_view>
 
-namespace brivo::platform {
+#include "common/path_text.hpp"  // has_nul: such a path names nothing here
 
-// True when `path` holds a NUL byte. The system would read such a path only up to the NUL,
-// that is as another path, so the functions here treat it as naming nothing.
-inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+namespace brivo::platform {
 
 // Whether `c` separates the components of a path on this system: "/" everywhere, and "\"
 // as well on Windows. Elsewhere "\" is an ordinary character of a file name.
-bool is_path_separator(char c);
+bool is_system_path_separator(char c);
 
 // The system's message for an error number followed by " (os error N)".
 std::string os_error_text(int error_number);

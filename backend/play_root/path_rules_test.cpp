@@ -86,7 +86,7 @@ TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePa
         {std::string("/a/b\0/c", 7), nullptr},
     };
     // Where "\" is an ordinary character of a name it must never act as a separator.
-    const bool backslash_separates = platform::is_path_separator('\\');
+    const bool backslash_separates = platform::is_system_path_separator('\\');
     const std::pair<std::string, const char*> backslash_cases[] = {
         {"\\a\\b/c", backslash_separates ? "/a/b/c" : nullptr},
         {"/a/b\\..\\..", backslash_separates ? "/" : "/a/b\\..\\.."},
@@ -113,8 +113,8 @@ TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePa
 TEST(MediaGrants, GrantWholeFoldersRecursivelyAndNothingBeside) {
     MediaGrants grants;
     EXPECT_FALSE(grants.allows("/plays/lobby/images/a.png"));
-    EXPECT_EQ(grants.grant("/plays/lobby/"), std::nullopt);
-    EXPECT_EQ(grants.grant("/plays/lobby"), std::nullopt);
+    EXPECT_TRUE(grants.grant("/plays/lobby/"));
+    EXPECT_TRUE(grants.grant("/plays/lobby"));
     EXPECT_EQ(grants.folders().size(), 1u);
 
     EXPECT_TRUE(grants.allows("/plays/lobby/images/a.png"));
@@ -129,10 +129,10 @@ TEST(MediaGrants, GrantWholeFoldersRecursivelyAndNothingBeside) {
 
 // A folder may be named "pr\..\..": its grant must reach no further than its own files.
 TEST(MediaGrants, NeverReachBeyondTheGrantedFolderWhateverItsNameHolds) {
-    if (platform::is_path_separator('\\')) GTEST_SKIP() << "here \\ separates, as on Windows";
+    if (platform::is_system_path_separator('\\')) GTEST_SKIP() << "here \\ separates, as on Windows";
     MediaGrants grants;
-    ASSERT_EQ(grants.grant("/plays/pr\\..\\.."), std::nullopt);
-    ASSERT_EQ(grants.grant("/plays/lobby"), std::nullopt);
+    ASSERT_TRUE(grants.grant("/plays/pr\\..\\.."));
+    ASSERT_TRUE(grants.grant("/plays/lobby"));
     const std::pair<const char*, bool> cases[] = {
         {"/plays/pr\\..\\../images/a.png", true},
         {"/plays/lobby/images/a\\b.png", true},
@@ -153,7 +153,11 @@ TEST(MediaGrants, RefusesPathsThatCannotBeGrantedAndSaysWhy) {
         {"./lobby", "Cannot grant media access to ./lobby: the play-root path is not absolute"},
         {std::string("/plays\0/x", 9), "Cannot grant media access: the play-root path contains a NUL character"},
     };
-    for (const auto& [path, reason] : cases) EXPECT_EQ(grants.grant(path), std::optional<std::string>(reason));
+    for (const auto& [path, reason] : cases) {
+        auto granted = grants.grant(path);
+        ASSERT_FALSE(granted) << path;
+        EXPECT_EQ(granted.error(), reason);
+    }
     EXPECT_TRUE(grants.folders().empty());
 }
 

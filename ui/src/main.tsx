@@ -1,18 +1,24 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
-import { host } from './host';
+import { HostContext, connectHost } from './host';
 import './host/inPageMessageBox.css';
 import './theme/theme.css';
 import './app/app.css';
 import './editor/editor.css';
+import './library/library.css';
 import './canvas/canvas.css';
+import './inspector/inspector.css';
+
+const host = connectHost();
 
 // Scripts and end-to-end tests reach the host the way the UI does.
-(window as Window & { brivoHost?: unknown }).brivoHost = host();
+(window as Window & { brivoHost?: unknown }).brivoHost = host;
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App host={host()} />
+    <HostContext.Provider value={host}>
+      <App />
+    </HostContext.Provider>
   </StrictMode>,
 );

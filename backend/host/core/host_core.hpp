@@ -33,11 +33,14 @@ public:
     // the page is subscribed and has been told; leave the window open.
     bool close_requested();
 
+    // The page is gone (its web process ended): a subscription it made went with it, so
+    // a close request closes the window again until a new page subscribes.
+    void page_lost() { close_subscribed_ = false; }
+
     // Thread-safe: media requests may be served off the UI thread.
     MediaResponse serve_media(const MediaRequest& request) const;
 
     play_root::MediaGrants& grants() { return grants_; }
-    commands::HostContext& context() { return context_; }
 
 private:
     void handle_host_operation(const std::string& operation, const Json& request, Reply& reply);

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(MediaServiceTest, ServesByteRangesWithStandardPartialAnswers) {
-    grants.grant((root / "lobby").string());
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
     struct Case {
         std::optional<std::string_view> range;
         int status;
@@ -117,14 +117,14 @@ TEST_F(MediaServiceTest, ServesByteRangesWithStandardPartialAnswers) {
 TEST_F(MediaServiceTest, ServesOnlyInsideGrantsAndKeepsEarlierGrants) {
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 403);
 
-    ASSERT_EQ(grants.grant((root / "lobby").string()), std::nullopt);
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 200);
     EXPECT_EQ(get(url("lobby/images/deep/er/b.png")).read_all(), "deep");
     EXPECT_EQ(get(url("hall/images/h.png")).status, 403);
     EXPECT_EQ(get(url("lobby/images/missing.png")).status, 404);
 
     // A second play-root opened later: both stay readable.
-    ASSERT_EQ(grants.grant((root / "hall").string() + "/"), std::nullopt);
+    ASSERT_TRUE(grants.grant((root / "hall").string() + "/"));
     EXPECT_EQ(get(url("hall/images/h.png")).read_all(), "hall");
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 200);
 
@@ -136,10 +136,10 @@ TEST_F(MediaServiceTest, ServesOnlyInsideGrantsAndKeepsEarlierGrants) {
 // Where "\" is an ordinary character, a play-root may be named "pr\..\.." and a picture
 // "a\b.png": the grant covers exactly that folder's files.
 TEST_F(MediaServiceTest, TakesBackslashesAsPartOfNamesWhereTheSystemDoes) {
-    if (platform::is_path_separator('\\')) GTEST_SKIP() << "here \\ separates, as on Windows";
+    if (platform::is_system_path_separator('\\')) GTEST_SKIP() << "here \\ separates, as on Windows";
     write("plays/pr\\..\\../images/a\\b.png", "inside");
     write("plays/beside.txt", "secret");
-    ASSERT_EQ(grants.grant((root / "plays/pr\\..\\..").string()), std::nullopt);
+    ASSERT_TRUE(grants.grant((root / "plays/pr\\..\\..").string()));
     const std::pair<std::string, int> cases[] = {
         {"plays/pr\\..\\../images/a\\b.png", 200},
         {"plays/beside.txt", 403},
@@ -151,7 +151,7 @@ TEST_F(MediaServiceTest, TakesBackslashesAsPartOfNamesWhereTheSystemDoes) {
 }
 
 TEST_F(MediaServiceTest, RefusesHostileUrls) {
-    grants.grant((root / "lobby").string());
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
     const std::string lobby = encode((root / "lobby").string());
     const std::string r = encode(root.string());
     struct Case {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/app_config.hpp"
 #include "host/core/app_config.hpp"
@@ -16,11 +17,15 @@
 #include "host/gtk/native_dialogs.hpp"
 #include "host/gtk/schemes.hpp"
 #include "host/gtk/ui_thread.hpp"
-#include "platform/platform.hpp"
+#include "settings/settings.hpp"
 
 namespace brivo::host::gtk {
 
 namespace {
+
+constexpr std::string_view kPageEndedText =
+    "The editor stopped unexpectedly. Changes made since the last save are lost; the editor starts again at "
+    "the start screen.";
 
 int fatal(const std::string& cause) {
     std::fprintf(stderr, "%s: the application could not be run: %s\n", std::string(app::kProductName).c_str(),
@@ -28,10 +33,13 @@ int fatal(const std::string& cause) {
     return 1;
 }
 
-// Watches the first load: until the UI has loaded once, a failure to load it (or a web
-// process that dies) means the application cannot run.
-struct StartWatch {
+// Watches the page. Until the UI has loaded once, a failure to load it (or a web process
+// that dies) means the application cannot run. Afterwards a web process that dies (out of
+// memory, a driver fault) would leave the window blank: the author is told what was lost
+// and the UI starts again at the start screen.
+struct PageWatch {
     MainWindow* window = nullptr;
+    HostCore* core = nullptr;
     bool started = false;
     std::optional<std::string> failure;
 
@@ -40,18 +48,31 @@ struct StartWatch {
         failure = std::move(cause);
         window->destroy();
     }
+    void recover() {
+        core->page_lost();
+        MessageBox box;
+        box.title = "Editor stopped";
+        box.kind = MessageBox::Kind::error;
+        box.text = std::string(kPageEndedText);
+        window->show_message_box(box, [window = window](const std::string&) { window->load(entry_uri()); });
+    }
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        if (event == WEBKIT_LOAD_FINISHED) static_cast<StartWatch*>(self)->started = true;
+        if (event == WEBKIT_LOAD_FINISHED) static_cast<PageWatch*>(self)->started = true;
     }
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
         if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-            static_cast<StartWatch*>(self)->fail(std::string("the user interface did not load from ") + uri + ": " +
-                                                 error->message);
+            static_cast<PageWatch*>(self)->fail(std::string("the user interface did not load from ") + uri + ": " +
+                                                error->message);
         }
         return FALSE;
     }
-    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-        static_cast<StartWatch*>(self)->fail("the web content process ended while starting");
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* self = static_cast<PageWatch*>(data);
+        if (!self->started) {
+            self->fail("the web content process ended while starting");
+        } else if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            self->recover();
+        }
     }
 };
 
@@ -94,11 +115,11 @@ struct Automation {
         return static_cast<Automation*>(self)->window->view();
     }
     static void on_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-        WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, std::string(app::kProductName).c_str());
-        webkit_application_info_set_version(info, 0, 1, 0);
-        webkit_automation_session_set_application_info(session, info);
-        webkit_application_info_unref(info);
+        UniqueHandle<WebKitApplicationInfo*, FreeWith<webkit_application_info_unref>> info(
+            webkit_application_info_new());
+        webkit_application_info_set_name(info.get(), std::string(app::kProductName).c_str());
+        webkit_application_info_set_version(info.get(), app::kVersionMajor, app::kVersionMinor, app::kVersionPatch);
+        webkit_automation_session_set_application_info(session, info.get());
         static_cast<Automation*>(self)->create_web_view =
             SignalConnection(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
     }
@@ -118,9 +139,8 @@ int run_app(const AppOptions& options) {
     // Start-up in the documented order: the dialog service and the link opener (the
     // window's navigation policy) belong to the platform; the core installs the
     // dispatcher; the window is built last and loads the UI.
-    std::string settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
     DesktopPlatform desktop;
-    HostCore core(desktop, std::move(settings_dir));
+    HostCore core(desktop, settings::user_settings_dir());
 
     // The page keeps nothing between runs: no cookies, no storage, no disk cache. It is
     // served from memory, so the smallest cache model fits.
@@ -136,21 +156,25 @@ int run_app(const AppOptions& options) {
             SignalConnection(context.get(), "automation-started", G_CALLBACK(Automation::on_started), &automation);
     }
 
-    StartWatch start;
+    PageWatch start;
     {
         MainWindow window(context.get(), core, WindowOptions{options.allow_automation}, [] { gtk_main_quit(); });
         desktop.attach(&window);
+        // Choosers are dialogs of the window: above it, modal, and placed over it.
+        desktop.native_dialogs().set_owner(window.window());
         automation.window = &window;
         start.window = &window;
-        SignalConnection load_changed(window.view(), "load-changed", G_CALLBACK(StartWatch::on_load_changed), &start);
-        SignalConnection load_failed(window.view(), "load-failed", G_CALLBACK(StartWatch::on_load_failed), &start);
+        start.core = &core;
+        SignalConnection load_changed(window.view(), "load-changed", G_CALLBACK(PageWatch::on_load_changed), &start);
+        SignalConnection load_failed(window.view(), "load-failed", G_CALLBACK(PageWatch::on_load_failed), &start);
         SignalConnection terminated(window.view(), "web-process-terminated",
-                                    G_CALLBACK(StartWatch::on_web_process_terminated), &start);
+                                    G_CALLBACK(PageWatch::on_web_process_terminated), &start);
         if (options.before_load) options.before_load(window);
         window.load(entry_uri());
         gtk_main();
         // Before the core's workers are joined: no picker may wait for a window that is gone.
         desktop.native_dialogs().cancel_all();
+        desktop.native_dialogs().set_owner(nullptr);
         desktop.attach(nullptr);
         automation.create_web_view.disconnect();
     }

@@ -178,6 +178,7 @@ void show_message_box(GtkWindow* owner, const MessageBox& box, std::function<voi
     for (const auto& [label, response] : buttons) {
         // A plain label: the page's text is shown as written, "_" is no mnemonic.
         GtkWidget* button = gtk_button_new_with_label(label.c_str());
+        gtk_widget_set_can_default(button, TRUE);
         gtk_widget_show(button);
         gtk_dialog_add_action_widget(GTK_DIALOG(dialog), button, response);
     }

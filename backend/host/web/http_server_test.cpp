@@ -338,7 +338,7 @@ TEST_F(HttpServerTest, StreamsFileAnswersAndSendsNoBodyForHead) {
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
     ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
     ::unlink(path);
-    auto file = std::make_shared<const MediaFile>(fd);
+    auto file = std::make_shared<const MediaFile>(platform::FileDescriptor(fd));
 
     server_ = std::make_unique<HttpServer>(
         HttpLimits{}, [](const HttpRequest&) { return std::optional<HttpResponse>(); },

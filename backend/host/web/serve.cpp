@@ -1,52 +1,21 @@
 #include "host/web/serve.hpp"
 
-#include <condition_variable>
-#include <deque>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "commands/worker_pool.hpp"
-#include "common/app_config.hpp"
+#include "common/answer.hpp"
 #include "host/core/embedded_ui.hpp"
 #include "host/core/host_core.hpp"
 #include "host/web/http_server.hpp"
-#include "platform/platform.hpp"
+#include "host/web/queued_dialogs.hpp"
+#include "settings/settings.hpp"
 
 namespace brivo::host::web {
 
 namespace {
-
-// A picker here waits, like a real dialog, until POST /__test/pick answers it; answers
-// sent before a picker opens wait for it in order.
-class QueuedDialogs : public commands::DialogService {
-public:
-    void answer(std::optional<std::string> choice) {
-        {
-            std::lock_guard lock(mutex_);
-            answers_.push_back(std::move(choice));
-        }
-        answered_.notify_one();
-    }
-
-    std::optional<std::string> pick_folder() override { return next(); }
-    std::optional<std::string> pick_file(std::string_view, std::string_view) override { return next(); }
-
-private:
-    std::optional<std::string> next() {
-        std::unique_lock lock(mutex_);
-        answered_.wait(lock, [this] { return !answers_.empty(); });
-        auto choice = std::move(answers_.front());
-        answers_.pop_front();
-        return choice;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable answered_;
-    std::deque<std::optional<std::string>> answers_;
-};
 
 // There is no native window: the page keeps its own title, handles close requests while
 // subscribed (ui/src/host/webAdapter.ts), and draws message boxes itself.
@@ -61,7 +30,9 @@ public:
         answer(message_box_answer(box, MessageBox::Pressed::dismissed));
     }
 
-    QueuedDialogs queued_dialogs;
+    // A picker waits, like a real dialog, until POST /__test/pick answers it; answers sent
+    // before a picker opens wait for it in order.
+    QueuedDialogs queued_dialogs{QueuedDialogs::WhenEmpty::wait};
     // The stand-in for a UI thread: one thread running posted tasks in order, so that
     // synchronous commands run one at a time as in the desktop host.
     commands::WorkerPool ui_thread{1};
@@ -91,7 +62,7 @@ HttpResponse json_answer(int status, std::string body) {
 }
 
 int usage(const std::string& problem) {
-    std::cerr << "brivo-rezevi-web serve: " << problem << "\nusage: brivo-rezevi-web serve [--port N]\n";
+    std::cerr << "brivo-rezevi-web serve: " << problem << "\nusage: " << kServeUsage << "\n";
     return 2;
 }
 
@@ -117,7 +88,7 @@ int run_serve(int argc, char** argv) {
     }
 
     WebPlatform platform;
-    HostCore core(platform, platform::join_path(platform::user_config_dir(), app::kIdentifier));
+    HostCore core(platform, settings::user_settings_dir());
     const std::string token = random_token();
 
     std::string origin, localhost_origin;
@@ -125,14 +96,16 @@ int run_serve(int argc, char** argv) {
     // before any body is read, so a refused request costs no more than its headers.
     auto screen = [&](const HttpRequest& req) -> std::optional<HttpResponse> {
         if (auto from = req.header("Origin"); from && *from != origin && *from != localhost_origin) {
-            return json_answer(403, R"({"err":"Requests from another origin are refused"})");
+            return json_answer(403, Answer::failure("Requests from another origin are refused").envelope());
         }
         std::string_view path = req.path();
         bool guarded = path == "/ipc" || path.starts_with("/media/") || path.starts_with("/__test/");
         if (guarded) {
             auto header = req.header("X-Brivo-Token");
             std::string given = header ? std::string(*header) : req.query_param("token").value_or("");
-            if (!same_token(given, token)) return json_answer(403, R"({"err":"A valid access token is required"})");
+            if (!same_token(given, token)) {
+                return json_answer(403, Answer::failure("A valid access token is required").envelope());
+            }
         }
         return std::nullopt;
     };
@@ -153,10 +126,10 @@ int run_serve(int argc, char** argv) {
             } else if (body.is_object() && body.value("cancel", false) == true) {
                 platform.queued_dialogs.answer(std::nullopt);
             } else {
-                respond(json_answer(400, R"({"err":"expected {\"path\":\"…\"} or {\"cancel\":true}"})"));
+                respond(json_answer(400, Answer::failure(R"(expected {"path":"…"} or {"cancel":true})").envelope()));
                 return;
             }
-            respond(json_answer(200, R"({"ok":null})"));
+            respond(json_answer(200, Answer::success(nullptr).envelope()));
         } else if (get && path.starts_with("/media/")) {
             std::string_view encoded = path.substr(std::string_view("/media/").size());
             MediaResponse media = core.serve_media(MediaRequest{req.method, encoded, req.header("Range")});

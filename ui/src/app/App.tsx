@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 
-import type { Host } from '../host';
 import { EditorShell } from '../editor/EditorShell';
+import { getLastPlayRoot, getRecentPlayRoots } from '../host/commands';
+import { useHost } from '../host/HostContext';
 import { LoadingScreen } from './LoadingScreen';
 import { PlayRootPicker } from './PlayRootPicker';
 import { commandsFrom, openFromEditor } from './openSequence';
@@ -10,15 +11,16 @@ import type { OpenPlayRoot } from './playRootTypes';
 import { handedOver, initialRootState, loaded, returnedToStart } from './rootState';
 import { useHandOver } from './useHandOver';
 
-export function App({ host }: { host: Host }) {
-  const commands = useMemo(() => commandsFrom((command, args) => host.invoke(command, args)), [host]);
+export function App() {
+  const host = useHost();
+  const commands = useMemo(() => commandsFrom(host), [host]);
   const [{ current, pending }, setRoot] = useState(initialRootState);
   const [lastPlayRoot, setLastPlayRoot] = useState<string | null>(null);
   const [recent, setRecent] = useState<string[]>([]);
 
   useEffect(() => {
-    host.invoke<string | null>('get_last_play_root').then(setLastPlayRoot, () => {});
-    host.invoke<string[]>('get_recent_play_roots').then(setRecent, () => {});
+    getLastPlayRoot(host).then(setLastPlayRoot, () => {});
+    getRecentPlayRoots(host).then(setRecent, () => {});
     host.setTitle('Brivo Rezevi').catch(() => {});
   }, [host]);
 
@@ -41,7 +43,6 @@ export function App({ host }: { host: Host }) {
     return (
       <EditorShell
         key={current.generation}
-        host={host}
         playRoot={current.playRoot}
         recentPlayRoots={recent}
         openPlayRootByPath={openByPath}
@@ -49,5 +50,5 @@ export function App({ host }: { host: Host }) {
       />
     );
   }
-  return <PlayRootPicker host={host} commands={commands} lastPlayRoot={lastPlayRoot} loadTarget={loadTarget} />;
+  return <PlayRootPicker commands={commands} lastPlayRoot={lastPlayRoot} loadTarget={loadTarget} />;
 }

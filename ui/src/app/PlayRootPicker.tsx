@@ -1,17 +1,18 @@
 import { useState } from 'react';
 
-import type { Host } from '../host';
+import { pickPlayRootFolder } from '../host/commands';
+import { useHost } from '../host/HostContext';
 import { openFromStartScreen } from './openSequence';
 import type { LoadTarget, PlayRootCommands } from './openSequence';
 
 interface PlayRootPickerProps {
-  host: Host;
   commands: PlayRootCommands;
   lastPlayRoot: string | null;
   loadTarget: LoadTarget;
 }
 
-export function PlayRootPicker({ host, commands, lastPlayRoot, loadTarget }: PlayRootPickerProps) {
+export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootPickerProps) {
+  const host = useHost();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
@@ -28,7 +29,7 @@ export function PlayRootPicker({ host, commands, lastPlayRoot, loadTarget }: Pla
   const choose = async () => {
     let path: string | null;
     try {
-      path = await host.invoke<string | null>('pick_play_root_folder');
+      path = await pickPlayRootFolder(host);
     } catch {
       return;
     }

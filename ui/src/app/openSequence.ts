@@ -1,4 +1,6 @@
 import type { MessageBoxRequest } from '../host';
+import * as command from '../host/commands';
+import type { CommandChannel } from '../host/commands';
 import type { PlaylistFile } from '../playlist/types';
 import type { OpenPlayRoot, PlayRootScan, PlayRootValidation } from './playRootTypes';
 
@@ -14,14 +16,14 @@ export interface PlayRootCommands {
   recent(): Promise<string[]>;
 }
 
-export function commandsFrom(invoke: <T>(command: string, args?: Record<string, unknown>) => Promise<T>): PlayRootCommands {
+export function commandsFrom(host: CommandChannel): PlayRootCommands {
   return {
-    validate: (path) => invoke<PlayRootValidation>('validate_play_root', { path }),
-    scan: (path) => invoke<PlayRootScan>('scan_play_root', { path }),
-    remember: (path) => invoke<void>('set_last_play_root', { path }),
-    grant: (path) => invoke<void>('register_play_root_asset_scope', { path }),
-    load: (playRoot) => invoke<PlaylistFile>('load_playlist_file', { playRoot }),
-    recent: () => invoke<string[]>('get_recent_play_roots'),
+    validate: (path) => command.validatePlayRoot(host, path),
+    scan: (path) => command.scanPlayRoot(host, path),
+    remember: (path) => command.setLastPlayRoot(host, path),
+    grant: (path) => command.registerPlayRootAssetScope(host, path),
+    load: (playRoot) => command.loadPlaylistFile(host, playRoot),
+    recent: () => command.getRecentPlayRoots(host),
   };
 }
 

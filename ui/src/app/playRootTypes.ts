@@ -1,25 +1,27 @@
+// The play-root records as the back end sends them, and what the UI builds from them.
 import type { PlaylistFile } from '../playlist/types';
 
+/** One file of the scan: its name as shown and its path relative to the play-root. */
 export interface MediaEntry {
-  name: string;
-  relative_path: string;
+  readonly name: string;
+  readonly relative_path: string;
 }
 
 export interface PlayRootScan {
-  videos: MediaEntry[];
-  images: MediaEntry[];
+  readonly videos: readonly MediaEntry[];
+  readonly images: readonly MediaEntry[];
 }
 
 export interface PlayRootValidation {
-  valid: boolean;
-  error: string | null;
-  video_count: number;
-  image_count: number;
+  readonly valid: boolean;
+  readonly error: string | null;
+  readonly video_count: number;
+  readonly image_count: number;
 }
 
 // A play-root as the editor gets it: its scan is taken once and not refreshed.
 export interface OpenPlayRoot {
-  path: string;
-  scan: PlayRootScan;
-  playlist: PlaylistFile;
+  readonly path: string;
+  readonly scan: PlayRootScan;
+  readonly playlist: PlaylistFile;
 }

@@ -1,20 +1,19 @@
-import { useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useRef, useState } from 'react';
 
+import { editorIssues } from '../editor/derived';
 import { NO_ISSUES_TEXT, blockingCountText, countIssues, warningCountText } from '../editor/issueSummary';
-import type { Issue } from '../editor/liveCheck';
+import { focusItem } from '../editor/operations';
+import { useCloseOnOutsidePress } from '../editor/useCloseOnOutsidePress';
+import { useEditor, useEditorStore } from '../editor/useEditor';
 
-export function StatusBar({ issues, onFocusItem }: { issues: readonly Issue[]; onFocusItem(id: string): void }) {
+// Issues are computed once per document, so moving a node does not draw the bar again.
+export const StatusBar = memo(function StatusBar() {
+  const issues = useEditor(editorIssues);
+  const store = useEditorStore();
+  const onFocusItem = (id: string) => store.update((state) => focusItem(state, id, performance.now()));
   const [open, setOpen] = useState(false);
   const bar = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: MouseEvent) => {
-      if (!bar.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onPress, true);
-    return () => document.removeEventListener('mousedown', onPress, true);
-  }, [open]);
+  useCloseOnOutsidePress(bar, open, useCallback(() => setOpen(false), []));
 
   if (issues.length === 0) {
     // The popover ends with the last issue; it must not reappear on its own with the next one.
@@ -67,4 +66,4 @@ export function StatusBar({ issues, onFocusItem }: { issues: readonly Issue[]; o
       )}
     </div>
   );
-}
+});

@@ -1,53 +1,49 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
+import type { RefObject } from 'react';
 
 import type { OpenPlayRoot } from '../app/playRootTypes';
-import { StatusBar } from '../canvas/StatusBar';
-import type { Host } from '../host';
-import { editorIssues } from './derived';
+import { CanvasPanel } from '../canvas/CanvasPanel';
+import { savePlaylistFile } from '../host/commands';
+import { useHost } from '../host/HostContext';
+import { InspectorPanel } from '../inspector/InspectorPanel';
+import { LibraryPanel } from '../library/LibraryPanel';
 import { MenuBar } from './MenuBar';
 import type { MenuActions } from './MenuBar';
-import * as operations from './operations';
-import { dismissSaveErrors, focusItem, zoomToFit } from './operations';
+import { dismissSaveErrors, zoomToFit } from './operations';
+import { recentMenuEntries } from './recentEntries';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
 import { guardUnsavedChanges, save } from './saveFlow';
 import type { FlowContext } from './saveFlow';
 import { createEditorState } from './state';
-import type { EditorState } from './state';
+import { createEditorStore } from './store';
 import { SummaryStrip } from './SummaryStrip';
+import { useTestHandle } from './testHandle';
+import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from './useEditor';
 
 export interface EditorShellProps {
-  host: Host;
   playRoot: OpenPlayRoot;
   recentPlayRoots: readonly string[];
   openPlayRootByPath(path: string): Promise<void>;
   returnToStart(): void;
 }
 
-export function EditorShell({ host, playRoot, recentPlayRoots, openPlayRootByPath, returnToStart }: EditorShellProps) {
-  const [state, setState] = useState<EditorState>(() =>
-    createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist }),
-  );
-  // Flows that wait on message boxes must see the state as it is when they go on.
-  const latest = useRef(state);
-  latest.current = state;
-
-  const issues = useMemo(() => editorIssues(state), [state.document, state.scan]);
+// The frame of the editor. It owns the store but reads none of it, so an edit redraws only
+// the pieces whose slice changed; each of those reads its own slice through `useEditor`.
+export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, returnToStart }: EditorShellProps) {
+  const host = useHost();
+  const [store] = useState(() => createEditorStore(createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist })));
 
   const flow: FlowContext = useMemo(
     () => ({
       playRoot: playRoot.path,
-      current: () => latest.current,
-      // Applied at once, so a flow that reads the state right after its own update sees it.
-      update: (change) => {
-        latest.current = change(latest.current);
-        setState(latest.current);
-      },
+      current: store.get,
+      update: store.update,
       messageBox: (request) => host.messageBox(request),
-      savePlaylist: (args) => host.invoke('save_playlist_file', { ...args }),
+      savePlaylist: (args) => savePlaylistFile(host, args),
       now: () => performance.now(),
       later: (run, ms) => void setTimeout(run, ms),
     }),
-    [host, playRoot.path],
+    [host, store, playRoot.path],
   );
 
   // Close requests are held back for as long as the editor exists; the guard always sees
@@ -65,71 +61,91 @@ export function EditorShell({ host, playRoot, recentPlayRoots, openPlayRootByPat
     });
   }, [host, flow]);
 
-  useTestHandle(flow);
+  useTestHandle(store);
 
-  const actions: MenuActions = {
-    openPlayRoot: async () => {
-      if (await guardUnsavedChanges(flow)) returnToStart();
-    },
-    openRecent: async (path) => {
-      if (await guardUnsavedChanges(flow)) await openPlayRootByPath(path);
-    },
-    save: () => void save(flow),
-    exit: () => void host.close().catch(() => {}),
-    zoomToFit: () => flow.update(zoomToFit),
-    about: async () => {
-      const version = await host.version().catch(() => 'unknown');
-      await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
-    },
-  };
+  const actions: MenuActions = useMemo(
+    () => ({
+      openPlayRoot: async () => {
+        if (await guardUnsavedChanges(flow)) returnToStart();
+      },
+      openRecent: async (path) => {
+        if (await guardUnsavedChanges(flow)) await openPlayRootByPath(path);
+      },
+      save: () => void save(flow),
+      exit: () => void host.close().catch(() => {}),
+      zoomToFit: () => flow.update(zoomToFit),
+      about: async () => {
+        const version = await host.version().catch(() => 'unknown');
+        await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
+      },
+    }),
+    [flow, host, returnToStart, openPlayRootByPath],
+  );
 
-  const otherRecent = recentPlayRoots.filter((path) => path !== playRoot.path);
+  const shell = useRef<HTMLDivElement>(null);
+  const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
 
   return (
-    <div className="editor-shell" data-play-root={playRoot.path}>
-      <MenuBar recentPlayRoots={otherRecent} actions={actions} />
-      <SummaryStrip playStart={state.document.play_start} isDirty={state.isDirty} />
-      <div className="editor-shell__panels">
-        <aside className="library-panel" />
-        <main className="canvas-panel">
-          <div className="canvas-panel__canvas" />
-          <StatusBar issues={issues} onFocusItem={(id) => flow.update((s) => focusItem(s, id, performance.now()))} />
-        </main>
-        <aside className="inspector-panel" />
-      </div>
-      {state.toastAt !== null && <div className="editor-shell__toast" role="status">Saved</div>}
-      {state.saveErrors !== null && (
-        <SaveErrorOverlay errors={state.saveErrors} onDismiss={() => flow.update(dismissSaveErrors)} />
-      )}
-    </div>
+    <EditorStoreContext.Provider value={store}>
+      <PlayRootContext.Provider value={playRoot.path}>
+        <div className="editor-shell" data-play-root={playRoot.path} ref={shell}>
+          <MenuBar recentPlayRoots={recent} actions={actions} />
+          <ConnectedSummaryStrip />
+          <div className="editor-shell__panels">
+            <aside className="editor-shell__library">
+              <LibraryPanel />
+            </aside>
+            <main className="editor-shell__canvas">
+              <CanvasPanel />
+            </main>
+            <aside className="editor-shell__inspector">
+              <InspectorPanel />
+            </aside>
+          </div>
+          <Toast />
+          <ConnectedSaveErrorOverlay />
+          <BusyHold shell={shell} />
+        </div>
+      </PlayRootContext.Provider>
+    </EditorStoreContext.Provider>
   );
 }
 
-type Operation = { [K in keyof typeof operations]: (typeof operations)[K] extends (state: EditorState, ...args: never[]) => EditorState ? K : never }[keyof typeof operations];
-
-interface TestWindow {
-  brivoTestHooks?: boolean;
-  brivoEditor?: {
-    state(): EditorState;
-    issues(): ReturnType<typeof editorIssues>;
-    apply(operation: Operation, ...args: unknown[]): void;
-  };
+function ConnectedSummaryStrip() {
+  const playStart = useEditor((state) => state.document.play_start);
+  const isDirty = useEditor((state) => state.isDirty);
+  return <SummaryStrip playStart={playStart} isDirty={isDirty} />;
 }
 
-// End-to-end tests edit the document through the editor's own operations. The handle
-// exists only when the page asked for it before it loaded.
-function useTestHandle(flow: FlowContext) {
+function Toast() {
+  const shown = useEditor((state) => state.toastAt !== null);
+  return shown ? (
+    <div className="editor-shell__toast" role="status">
+      Saved
+    </div>
+  ) : null;
+}
+
+function ConnectedSaveErrorOverlay() {
+  const errors = useEditor((state) => state.saveErrors);
+  const store = useEditorStore();
+  return errors === null ? null : <SaveErrorOverlay errors={errors} onDismiss={() => store.update(dismissSaveErrors)} />;
+}
+
+// While the editor is busy nothing in it takes input, keyboard included; the overlay says why.
+function BusyHold({ shell }: { shell: RefObject<HTMLDivElement | null> }) {
+  const busy = useEditor((state) => state.busy);
   useEffect(() => {
-    const testWindow = window as TestWindow;
-    if (!testWindow.brivoTestHooks) return;
-    testWindow.brivoEditor = {
-      state: flow.current,
-      issues: () => editorIssues(flow.current()),
-      apply: (operation, ...args) =>
-        flow.update((state) => (operations[operation] as (s: EditorState, ...a: unknown[]) => EditorState)(state, ...args)),
-    };
+    const element = shell.current;
+    if (!element || !busy) return;
+    element.inert = true;
     return () => {
-      delete testWindow.brivoEditor;
+      element.inert = false;
     };
-  }, [flow]);
+  }, [busy, shell]);
+  return busy ? (
+    <div className="editor-shell__busy" role="status">
+      Saving…
+    </div>
+  ) : null;
 }

@@ -1,4 +1,6 @@
-import { useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useRef, useState } from 'react';
+
+import { useCloseOnOutsidePress } from './useCloseOnOutsidePress';
 
 type MenuName = 'File' | 'View' | 'Help';
 
@@ -12,7 +14,7 @@ export interface MenuActions {
 }
 
 interface MenuBarProps {
-  // Already without the open play-root.
+  // Already without the open play-root, each path once.
   recentPlayRoots: readonly string[];
   actions: MenuActions;
 }
@@ -22,21 +24,11 @@ interface Entry {
   run(): void;
 }
 
-function useCloseOnOutsidePress(ref: React.RefObject<HTMLElement | null>, open: boolean, close: () => void) {
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: MouseEvent) => {
-      if (!ref.current?.contains(event.target as Node)) close();
-    };
-    document.addEventListener('mousedown', onPress, true);
-    return () => document.removeEventListener('mousedown', onPress, true);
-  }, [ref, open, close]);
-}
-
-export function MenuBar({ recentPlayRoots, actions }: MenuBarProps) {
+// Drawn again only when its props change, never for an edit of the document.
+export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuBarProps) {
   const [open, setOpen] = useState<MenuName | null>(null);
   const bar = useRef<HTMLDivElement>(null);
-  const close = () => setOpen(null);
+  const close = useCallback(() => setOpen(null), []);
   useCloseOnOutsidePress(bar, open !== null, close);
 
   // The dropdown closes before the entry's action runs, so a message box it opens never
@@ -99,4 +91,4 @@ export function MenuBar({ recentPlayRoots, actions }: MenuBarProps) {
       ))}
     </div>
   );
-}
+});

@@ -2,9 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { editorIssues, placedFiles, selectedIsStart, selectedItem } from './derived';
 import { deleteItem, moveItem, select, setPlayStart, updateFields } from './operations';
 import { createEditorState } from './state';
-import { image, playlist, video } from './testing';
+import { image, playlist, scanOf, video } from './testing';
 
-const scan = { videos: [{ relative_path: 'videos/a' }], images: [{ relative_path: 'images/b.png' }] };
+const scan = scanOf(['videos/a'], ['images/b.png']);
 
 describe('derived values', () => {
   it('issues follow every edit of the document', () => {

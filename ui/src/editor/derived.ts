@@ -1,16 +1,24 @@
 // Values computed from the editor state, never stored in it. Each is cached per
 // document object: the state is immutable, so a document that has not been
 // replaced cannot have changed.
+import type { PlayRootScan } from '../app/playRootTypes';
 import type { Item, PlaylistFile } from '../playlist/types';
-import type { Issue, ScanPaths } from './liveCheck';
+import type { Issue } from './liveCheck';
 import { knownMediaPaths, liveCheck } from './liveCheck';
 import type { EditorState } from './state';
 
-const knownPathsByScan = new WeakMap<ScanPaths, ReadonlySet<string>>();
-const issuesByDocument = new WeakMap<PlaylistFile, { scan: ScanPaths; issues: readonly Issue[] }>();
+const knownPathsByScan = new WeakMap<PlayRootScan, ReadonlySet<string>>();
+const issuesByDocument = new WeakMap<PlaylistFile, { scan: PlayRootScan; issues: readonly Issue[] }>();
 const placedByDocument = new WeakMap<PlaylistFile, ReadonlySet<string>>();
+const keyedByDocument = new WeakMap<PlaylistFile, { keys: readonly string[]; keyed: readonly KeyedItem[] }>();
 
-function knownPaths(scan: ScanPaths): ReadonlySet<string> {
+/** An item with the editor's own key for it (see `EditorState.itemKeys`). */
+export interface KeyedItem {
+  readonly key: string;
+  readonly item: Item;
+}
+
+function knownPaths(scan: PlayRootScan): ReadonlySet<string> {
   let known = knownPathsByScan.get(scan);
   if (!known) knownPathsByScan.set(scan, (known = knownMediaPaths(scan)));
   return known;
@@ -44,4 +52,13 @@ export function placedFiles(state: Pick<EditorState, 'document'>): ReadonlySet<s
     placedByDocument.set(state.document, placed);
   }
   return placed;
+}
+
+/** Every item with its key, in document order. */
+export function keyedItems(state: Pick<EditorState, 'document' | 'itemKeys'>): readonly KeyedItem[] {
+  const cached = keyedByDocument.get(state.document);
+  if (cached && cached.keys === state.itemKeys) return cached.keyed;
+  const keyed = state.document.playlist.map((item, index) => ({ key: state.itemKeys[index]!, item }));
+  keyedByDocument.set(state.document, { keys: state.itemKeys, keyed });
+  return keyed;
 }

@@ -1,3 +1,4 @@
+import type { PlayRootScan } from '../app/playRootTypes';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
 import { resolveIndex } from './references';
 
@@ -10,11 +11,6 @@ export interface Issue {
   readonly itemId?: string;
 }
 
-/** The part of a play-root scan the check looks at. */
-export interface ScanPaths {
-  readonly videos: readonly { readonly relative_path: string }[];
-  readonly images: readonly { readonly relative_path: string }[];
-}
 
 // The texts are shared with the back end's save check: keep them identical.
 export const issueMessages = {
@@ -29,7 +25,7 @@ export const issueMessages = {
 } as const;
 
 /** Every relative path the scan lists, videos and images together. */
-export function knownMediaPaths(scan: ScanPaths): Set<string> {
+export function knownMediaPaths(scan: PlayRootScan): Set<string> {
   return new Set([...scan.videos, ...scan.images].map((entry) => entry.relative_path));
 }
 

@@ -14,11 +14,13 @@ import {
   updateFields,
   zoomToFit,
 } from './operations';
+import { keyedItems } from './derived';
+import { playlistForSave } from './save';
 import type { EditorState } from './state';
 import { createEditorState } from './state';
-import { image, jumps, playlist, video } from './testing';
+import { image, jumps, playlist, scanOf, video } from './testing';
 
-const scan = { videos: [{ relative_path: 'videos/intro.mp4' }], images: [{ relative_path: 'images/logo.png' }] };
+const scan = scanOf(['videos/intro.mp4'], ['images/logo.png']);
 
 function editor(doc: PlaylistFile, extra: Partial<EditorState> = {}): EditorState {
   return { ...createEditorState({ scan, playlist: deepFreeze(doc) }), ...extra };
@@ -152,6 +154,33 @@ describe('delete item', () => {
     const after = deleteItem(editor({ ...doc, play_start: playStart }, { selectedId: 'c' }), deleted);
     expect(after.document.play_start).toBe(expectedStart);
     expect(after.selectedId).toBe(expectedSelection);
+  });
+});
+
+describe('item keys', () => {
+  it('tell apart items sharing an id, follow each item through every edit and are never reused', () => {
+    let state = editor(playlist('a', [video('a'), video('b'), video('a')]));
+    const [a1, b, a2] = state.itemKeys;
+    expect(new Set(state.itemKeys).size).toBe(3);
+
+    state = updateFields(setPlayStart(moveItem(select(state, 'a'), 'a', { x: 3, y: 4 }), 'b'), 'a', { volume: 7 });
+    expect(state.itemKeys).toEqual([a1, b, a2]);
+    expect(keyedItems(state).map(({ key, item }) => [key, item.id, item.volume])).toEqual([
+      [a1, 'a', 7],
+      [b, 'b', undefined],
+      [a2, 'a', 7],
+    ]);
+
+    state = dropVideo(deleteItem(state, 'a'));
+    const [, added] = state.itemKeys;
+    expect(state.itemKeys).toEqual([b, added]);
+    expect([a1, b, a2]).not.toContain(added);
+    expect(keyedItems(state).map(({ key, item }) => [key, item.id])).toEqual([
+      [b, 'b'],
+      [added, 'intro.mp4'],
+    ]);
+    // The keys live beside the document, so nothing of them can travel with a save.
+    expect(JSON.stringify(playlistForSave(state.document))).not.toMatch(/item-\d/);
   });
 });
 

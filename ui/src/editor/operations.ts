@@ -4,6 +4,7 @@ import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
 import { OPTIONAL_ITEM_FIELDS } from '../playlist/types';
 import type { Point } from './layout';
 import { editorBaseName } from './references';
+import { itemKey } from './state';
 import type { DragPayload, EditorState } from './state';
 
 /** How long the "Saved" toast stays up. */
@@ -61,6 +62,8 @@ export function createItem(state: EditorState, payload: DragPayload, at: Point):
   };
   return {
     ...withDocument(state, { ...document, playlist: [...document.playlist, item] }),
+    itemKeys: [...state.itemKeys, itemKey(state.nextKey)],
+    nextKey: state.nextKey + 1,
     positions: new Map(state.positions).set(id, at),
   };
 }
@@ -104,6 +107,7 @@ export function setPlayStart(state: EditorState, id: string): EditorState {
  */
 export function deleteItem(state: EditorState, id: string): EditorState {
   const { document } = state;
+  const itemKeys = state.itemKeys.filter((_, index) => document.playlist[index]!.id !== id);
   const playlist = document.playlist
     .filter((item) => item.id !== id)
     .map((item) => {
@@ -117,6 +121,7 @@ export function deleteItem(state: EditorState, id: string): EditorState {
       play_start: document.play_start === id ? '' : document.play_start,
       playlist,
     }),
+    itemKeys,
     positions: withoutPosition(state.positions, id),
     selectedId: state.selectedId === id ? null : state.selectedId,
   };
@@ -153,6 +158,10 @@ export function saveSucceeded(state: EditorState, sent: PlaylistFile, now: numbe
     toastAt: now,
     isDirty: state.document === sent ? false : state.isDirty,
   };
+}
+
+export function setBusy(state: EditorState, busy: boolean): EditorState {
+  return state.busy === busy ? state : { ...state, busy };
 }
 
 /** The back end refused the save or it failed; the document stays as unsaved as it was. */

@@ -7,7 +7,7 @@ import { AUTHORED_WITH, UNSAVED_CHANGES_BOX, guardUnsavedChanges, save } from '.
 import type { FlowContext } from './saveFlow';
 import { createEditorState } from './state';
 import type { EditorState } from './state';
-import { jumps, playlist, video } from './testing';
+import { jumps, playlist, scanOf, video } from './testing';
 
 // An item whose serial triggers repeat `repeats` receive bytes: one warning each.
 function withWarnings(repeats: number): PlaylistFile {
@@ -17,7 +17,7 @@ function withWarnings(repeats: number): PlaylistFile {
 
 function harness(document: PlaylistFile, answers: string[] = [], saveResult: () => Promise<unknown> = async () => null) {
   let state: EditorState = {
-    ...createEditorState({ scan: { videos: [{ relative_path: 'videos/a.mp4' }], images: [] }, playlist: document }),
+    ...createEditorState({ scan: scanOf(['videos/a.mp4']), playlist: document }),
     isDirty: true,
   };
   const boxes: MessageBoxRequest[] = [];
@@ -126,5 +126,20 @@ describe('unsaved-changes guard', () => {
     expect(await guardUnsavedChanges(h.context)).toBe(leaves);
     expect(h.boxes[0]).toEqual(UNSAVED_CHANGES_BOX);
     expect(h.sent).toHaveLength(saves);
+  });
+
+  it.each([
+    ['succeeds', async () => null],
+    ['is refused', () => Promise.reject(['refused'])],
+  ])('holds edits off while the save it starts runs, and releases them when the save %s', async (_, result) => {
+    let busyWhileSaving: boolean | undefined;
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['OK'], () => {
+      busyWhileSaving = h.state().busy;
+      return result();
+    });
+    expect(h.state().busy).toBe(false);
+    await guardUnsavedChanges(h.context);
+    expect(busyWhileSaving).toBe(true);
+    expect(h.state().busy).toBe(false);
   });
 });

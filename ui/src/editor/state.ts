@@ -1,7 +1,7 @@
+import type { PlayRootScan } from '../app/playRootTypes';
 import type { MediaKind, PlaylistFile } from '../playlist/types';
 import type { Point } from './layout';
 import { initialLayout } from './layout';
-import type { ScanPaths } from './liveCheck';
 
 export interface FocusRequest {
   readonly id: string;
@@ -19,7 +19,15 @@ export interface EditorState {
   /** The working copy; media_path and authored_with ride along untouched. */
   readonly document: PlaylistFile;
   /** The scan taken when the play-root was opened; never refreshed. */
-  readonly scan: ScanPaths;
+  readonly scan: PlayRootScan;
+  /**
+   * One key per item of `document.playlist`, index for index: unique even where ids
+   * repeat, kept through every edit of the item, never saved. React and the canvas tell
+   * items apart by it; the operations themselves stay keyed by id.
+   */
+  readonly itemKeys: readonly string[];
+  /** The number the next new key is made from, so that no key is ever handed out twice. */
+  readonly nextKey: number;
   /** Top-left corner of each item's node, by item id. Never saved. */
   readonly positions: ReadonlyMap<string, Point>;
   readonly selectedId: string | null;
@@ -31,17 +39,29 @@ export interface EditorState {
   readonly saveErrors: readonly string[] | null;
   /** When the "Saved" toast was shown (ms), until it is hidden. */
   readonly toastAt: number | null;
+  /**
+   * Set while a save that leads out of the editor runs: the editor goes when it answers,
+   * so an edit made meanwhile would be neither saved nor kept. Edits are held off.
+   */
+  readonly busy: boolean;
 }
 
 export interface OpenPlayRoot {
-  readonly scan: ScanPaths;
+  readonly scan: PlayRootScan;
   readonly playlist: PlaylistFile;
 }
 
+export function itemKey(n: number): string {
+  return `item-${n}`;
+}
+
 export function createEditorState({ scan, playlist }: OpenPlayRoot): EditorState {
+  const count = playlist.playlist.length;
   return {
     document: playlist,
     scan,
+    itemKeys: Array.from({ length: count }, (_, i) => itemKey(i)),
+    nextKey: count,
     positions: initialLayout(playlist),
     selectedId: null,
     focusRequest: null,
@@ -49,5 +69,6 @@ export function createEditorState({ scan, playlist }: OpenPlayRoot): EditorState
     zoomToFitNonce: 0,
     saveErrors: null,
     toastAt: null,
+    busy: false,
   };
 }

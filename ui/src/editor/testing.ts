@@ -1,4 +1,5 @@
 // Small builders for the editor's tests.
+import type { PlayRootScan } from '../app/playRootTypes';
 import type { Item, PlaylistFile, SerialTrigger } from '../playlist/types';
 
 /** A video item whose id is its file's base name unless overridden. */
@@ -16,4 +17,10 @@ export function jumps(...targets: [receive: number, jumpTo: string][]): SerialTr
 
 export function playlist(playStart: string, items: Item[]): PlaylistFile {
   return { play_start: playStart, media_path: '.', playlist: items };
+}
+
+/** A scan listing the given play-root-relative paths, each named by its base name. */
+export function scanOf(videos: string[], images: string[] = []): PlayRootScan {
+  const entry = (relative_path: string) => ({ name: relative_path.slice(relative_path.lastIndexOf('/') + 1), relative_path });
+  return { videos: videos.map(entry), images: images.map(entry) };
 }

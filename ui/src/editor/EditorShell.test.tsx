@@ -1,0 +1,100 @@
+// @vitest-environment happy-dom
+import { act } from 'react';
+import type { ComponentType } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import type { Host } from '../host';
+import { HostContext } from '../host/HostContext';
+import type { EditorState } from './state';
+import { playlist, scanOf, video } from './testing';
+
+// Every slot is wrapped in a profiler that counts the commits inside it after mounting, so
+// a redraw anywhere in a panel, by the panel or by a piece of it, is counted.
+const redraws = vi.hoisted(() => ({ library: 0, canvas: 0, inspector: 0, menu: 0 }));
+const counted = vi.hoisted(() => async (slot: 'library' | 'canvas' | 'inspector' | 'menu', real: ComponentType<never>) => {
+  const { Profiler, createElement } = await import('react');
+  return (props: never) =>
+    createElement(Profiler, { id: slot, onRender: (_: string, phase: string) => void (phase !== 'mount' && redraws[slot]++) }, createElement(real, props));
+});
+vi.mock('../library/LibraryPanel', async (original) => ({
+  LibraryPanel: await counted('library', (await original<typeof import('../library/LibraryPanel')>()).LibraryPanel),
+}));
+vi.mock('../canvas/CanvasPanel', async (original) => ({
+  CanvasPanel: await counted('canvas', (await original<typeof import('../canvas/CanvasPanel')>()).CanvasPanel),
+}));
+vi.mock('../inspector/InspectorPanel', async (original) => ({
+  InspectorPanel: await counted('inspector', (await original<typeof import('../inspector/InspectorPanel')>()).InspectorPanel),
+}));
+vi.mock('./MenuBar', async (original) => ({
+  MenuBar: await counted('menu', (await original<typeof import('./MenuBar')>()).MenuBar as ComponentType<never>),
+}));
+
+const { EditorShell } = await import('./EditorShell');
+
+interface TestWindow {
+  brivoTestHooks?: boolean;
+  brivoEditor?: { state(): EditorState; apply(operation: string, ...args: unknown[]): void };
+  IS_REACT_ACT_ENVIRONMENT?: boolean;
+}
+const testWindow = globalThis as unknown as TestWindow;
+
+const fakeHost = {
+  invoke: async () => null,
+  onCloseRequested: () => () => {},
+  mediaUrl: (path: string) => `media:${path}`,
+} as unknown as Host;
+
+let container: HTMLElement;
+let unmount: () => void;
+
+beforeEach(async () => {
+  testWindow.IS_REACT_ACT_ENVIRONMENT = true;
+  testWindow.brivoTestHooks = true;
+  container = document.createElement('div');
+  document.body.append(container);
+  const root = createRoot(container);
+  const items = Array.from({ length: 200 }, (_, i) => video(`v${i}.mp4`));
+  const open = { path: '/plays/lobby', scan: scanOf(['videos/v0.mp4']), playlist: playlist('v0.mp4', items) };
+  await act(async () =>
+    root.render(
+      <HostContext.Provider value={fakeHost}>
+        <EditorShell playRoot={open} recentPlayRoots={['/x', '/x']} openPlayRootByPath={async () => {}} returnToStart={() => {}} />
+      </HostContext.Provider>,
+    ),
+  );
+  unmount = () => act(() => root.unmount());
+  for (const slot of Object.keys(redraws) as (keyof typeof redraws)[]) redraws[slot] = 0;
+});
+
+afterEach(() => {
+  unmount();
+  container.remove();
+});
+
+const apply = (operation: string, ...args: unknown[]) => act(() => testWindow.brivoEditor!.apply(operation, ...args));
+
+describe('editor shell', () => {
+  it('holds each panel in its named region', () => {
+    for (const [region, panel] of [
+      ['library', 'library-panel'],
+      ['canvas', 'canvas-panel'],
+      ['inspector', 'inspector-panel'],
+    ]) {
+      expect(container.querySelector(`.editor-shell__panels > .editor-shell__${region} > .${panel}`)).not.toBeNull();
+    }
+  });
+
+  it('moving a node redraws the canvas only, not the library, the inspector or the menu bar', () => {
+    for (let step = 1; step <= 5; step++) apply('moveItem', 'v7.mp4', { x: step, y: step });
+    expect(testWindow.brivoEditor!.state().positions.get('v7.mp4')).toEqual({ x: 5, y: 5 });
+    expect(redraws).toMatchObject({ library: 0, inspector: 0, menu: 0 });
+    expect(redraws.canvas).toBeGreaterThan(0);
+  });
+
+  it('selecting redraws the inspector but not the library or the menu bar', () => {
+    apply('select', 'v3.mp4');
+    expect(redraws).toMatchObject({ library: 0, menu: 0 });
+    expect(redraws.inspector).toBeGreaterThan(0);
+  });
+});

@@ -1,0 +1,49 @@
+import { createContext, useContext, useRef, useSyncExternalStore } from 'react';
+
+import { useHost } from '../host/HostContext';
+import { playRootMediaUrl } from '../host/mediaUrls';
+import type { EditorState } from './state';
+import type { EditorStore } from './store';
+
+export const EditorStoreContext = createContext<EditorStore | null>(null);
+
+/** The open play-root's path, constant for the editor's life. */
+export const PlayRootContext = createContext<string | null>(null);
+
+export function useEditorStore(): EditorStore {
+  const store = useContext(EditorStoreContext);
+  if (store === null) throw new Error('useEditorStore needs an EditorStoreContext provider');
+  return store;
+}
+
+/**
+ * A slice of the editor state; the component redraws only when the slice changes by
+ * `isEqual` (identity unless given). Selectors may be written inline.
+ */
+export function useEditor<T>(selector: (state: EditorState) => T, isEqual: (a: T, b: T) => boolean = Object.is): T {
+  const store = useEditorStore();
+  // The last answer, so that a state whose slice is unchanged gives back the very same
+  // value: useSyncExternalStore redraws whenever the snapshot differs by identity.
+  const last = useRef<{ state: EditorState; selector: (state: EditorState) => T; value: T } | null>(null);
+  const snapshot = () => {
+    const state = store.get();
+    const previous = last.current;
+    if (previous && previous.state === state && previous.selector === selector) return previous.value;
+    const fresh = selector(state);
+    const value = previous && isEqual(previous.value, fresh) ? previous.value : fresh;
+    last.current = { state, selector, value };
+    return value;
+  };
+  return useSyncExternalStore(store.subscribe, snapshot, snapshot);
+}
+
+export function usePlayRootPath(): string {
+  const path = useContext(PlayRootContext);
+  if (path === null) throw new Error('usePlayRootPath needs a PlayRootContext provider');
+  return path;
+}
+
+/** The media URL of a file named relative to the open play-root (an entry's path or an item's `file`). */
+export function useMediaUrl(file: string): string {
+  return playRootMediaUrl(useHost(), usePlayRootPath(), file);
+}

@@ -1,0 +1,45 @@
+import { describe, expect, it } from 'vitest';
+
+import * as commands from './commands';
+import type { CommandChannel } from './commands';
+import { playRootMediaUrl } from './mediaUrls';
+
+const playlist = { play_start: '', media_path: '.', playlist: [] };
+
+// Each call must reach the back end under the command's exact name with its exact
+// argument keys: a misspelt key fails only at run time, with the missing-key text.
+describe('command catalogue', () => {
+  it.each([
+    ['pick_play_root_folder', undefined, (h: CommandChannel) => commands.pickPlayRootFolder(h)],
+    ['validate_play_root', { path: '/p' }, (h: CommandChannel) => commands.validatePlayRoot(h, '/p')],
+    ['scan_play_root', { path: '/p' }, (h: CommandChannel) => commands.scanPlayRoot(h, '/p')],
+    ['get_last_play_root', undefined, (h: CommandChannel) => commands.getLastPlayRoot(h)],
+    ['set_last_play_root', { path: '/p' }, (h: CommandChannel) => commands.setLastPlayRoot(h, '/p')],
+    ['get_recent_play_roots', undefined, (h: CommandChannel) => commands.getRecentPlayRoots(h)],
+    ['register_play_root_asset_scope', { path: '/p' }, (h: CommandChannel) => commands.registerPlayRootAssetScope(h, '/p')],
+    ['pick_relink_file', { playRoot: '/p', subfolder: 'videos' }, (h: CommandChannel) => commands.pickRelinkFile(h, '/p', 'videos')],
+    ['load_playlist_file', { playRoot: '/p' }, (h: CommandChannel) => commands.loadPlaylistFile(h, '/p')],
+    [
+      'save_playlist_file',
+      { playRoot: '/p', playlist, authoredWith: 'me' },
+      (h: CommandChannel) => commands.savePlaylistFile(h, { playRoot: '/p', playlist, authoredWith: 'me' }),
+    ],
+    ['generate_video_thumbnail_windows', { filePath: 'C:\\v.mp4' }, (h: CommandChannel) => commands.generateVideoThumbnailWindows(h, 'C:\\v.mp4')],
+    ['generate_video_thumbnail_macos', { filePath: '/v.mp4' }, (h: CommandChannel) => commands.generateVideoThumbnailMacos(h, '/v.mp4')],
+  ])('%s', async (name, args, call) => {
+    const sent: unknown[] = [];
+    const channel: CommandChannel = {
+      invoke: async <T,>(command: string, commandArgs?: Record<string, unknown>) => {
+        sent.push([command, commandArgs]);
+        return 'answer' as T;
+      },
+    };
+    await call(channel);
+    expect(sent).toEqual([[name, args]]);
+  });
+
+  it('builds a media URL from the play-root and a relative path joined by "/", whatever the system', () => {
+    const host = { mediaUrl: (path: string) => `media:${path}` };
+    expect(playRootMediaUrl(host, 'C:\\plays\\lobby', 'videos/intro.mp4')).toBe('media:C:\\plays\\lobby/videos/intro.mp4');
+  });
+});

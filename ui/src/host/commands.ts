@@ -1,0 +1,73 @@
+// The back end's commands, one typed function each. This is the only place that names a
+// command; everything else calls these. A failed command rejects with its failure value:
+// a text, or for a refused save a list of texts.
+import type { MediaEntry, PlayRootScan, PlayRootValidation } from '../app/playRootTypes';
+import type { PlaylistFile } from '../playlist/types';
+import type { Host } from './host';
+
+/** What a command needs of the host; tests can pass just this. */
+export type CommandChannel = Pick<Host, 'invoke'>;
+
+export type { MediaEntry, PlayRootScan, PlayRootValidation };
+
+/** Opens the folder picker; null when the author cancels. */
+export function pickPlayRootFolder(host: CommandChannel): Promise<string | null> {
+  return host.invoke<string | null>('pick_play_root_folder');
+}
+
+export function validatePlayRoot(host: CommandChannel, path: string): Promise<PlayRootValidation> {
+  return host.invoke<PlayRootValidation>('validate_play_root', { path });
+}
+
+export function scanPlayRoot(host: CommandChannel, path: string): Promise<PlayRootScan> {
+  return host.invoke<PlayRootScan>('scan_play_root', { path });
+}
+
+export function getLastPlayRoot(host: CommandChannel): Promise<string | null> {
+  return host.invoke<string | null>('get_last_play_root');
+}
+
+export async function setLastPlayRoot(host: CommandChannel, path: string): Promise<void> {
+  await host.invoke<null>('set_last_play_root', { path });
+}
+
+/** Newest first. */
+export function getRecentPlayRoots(host: CommandChannel): Promise<string[]> {
+  return host.invoke<string[]>('get_recent_play_roots');
+}
+
+/** Lets media URLs reach every file under the folder. */
+export async function registerPlayRootAssetScope(host: CommandChannel, path: string): Promise<void> {
+  await host.invoke<null>('register_play_root_asset_scope', { path });
+}
+
+/** Opens the file picker in a subfolder; answers "subfolder/name", or null when the author cancels. */
+export function pickRelinkFile(host: CommandChannel, playRoot: string, subfolder: string): Promise<string | null> {
+  return host.invoke<string | null>('pick_relink_file', { playRoot, subfolder });
+}
+
+export function loadPlaylistFile(host: CommandChannel, playRoot: string): Promise<PlaylistFile> {
+  return host.invoke<PlaylistFile>('load_playlist_file', { playRoot });
+}
+
+export interface SavePlaylistArgs {
+  readonly playRoot: string;
+  readonly playlist: PlaylistFile;
+  readonly authoredWith: string;
+}
+
+/** Rejects with the list of problems found, or with one I/O error text in a list. */
+export async function savePlaylistFile(host: CommandChannel, args: SavePlaylistArgs): Promise<void> {
+  const { playRoot, playlist, authoredWith } = args;
+  await host.invoke<null>('save_playlist_file', { playRoot, playlist, authoredWith });
+}
+
+/** A PNG still as a data URL, or null when the system gives no picture. */
+export function generateVideoThumbnailWindows(host: CommandChannel, filePath: string): Promise<string | null> {
+  return host.invoke<string | null>('generate_video_thumbnail_windows', { filePath });
+}
+
+/** Always null today: macOS thumbnails are grabbed inside the page. */
+export function generateVideoThumbnailMacos(host: CommandChannel, filePath: string): Promise<string | null> {
+  return host.invoke<string | null>('generate_video_thumbnail_macos', { filePath });
+}
