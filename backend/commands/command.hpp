@@ -33,8 +33,6 @@ public:
     }
 
     Answer answer() && { return written_ ? Answer{true, std::move(text_)} : Answer::success(value_); }
-    // The value as a tree, parsed back when it was written as text (for tests and tools).
-    Json json() const { return written_ ? Json::parse(text_) : value_; }
 
 private:
     Json value_;
