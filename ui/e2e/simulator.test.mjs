@@ -69,6 +69,7 @@ async function simulatePlayback(page) {
 
 const logLines = (page) => page.locator('.simulator-panel__log-line').allTextContents();
 const waitForLine = (page, text) => page.locator('.simulator-panel__log-line', { hasText: text }).first().waitFor();
+const playingNodes = (page) => page.locator('.canvas-node--simulator-playing .canvas-node__label').allTextContents();
 const documentNow = (page) => page.evaluate(() => JSON.stringify(window.brivoEditor.state().document));
 
 it('plays a playlist through at 10×, jumps on an injected byte, and leaves the document as it was', async () => {
@@ -91,8 +92,13 @@ it('plays a playlist through at 10×, jumps on an injected byte, and leaves the 
   ]);
   assert.deepEqual(await page.locator('.simulator-panel__file').allTextContents(), ['videos/outro.mp4']);
 
+  // Paused, so the marks on the canvas hold still while they are looked at.
+  await page.getByRole('button', { name: 'Pause' }).click();
+  assert.deepEqual(await playingNodes(page), ['logo.png']);
   await page.getByRole('button', { name: 'Send 7' }).click();
   await waitForLine(page, 'jumped from "logo.png" to "outro.mp4"');
+  assert.deepEqual(await playingNodes(page), ['outro.mp4']);
+  assert.equal(await page.locator('.simulator-edge-taken').count(), 1);
   const lines = await logLines(page);
   const received = lines.findIndex((line) => / {2}received 7$/.test(line));
   assert.ok(received > 4, lines.join('\n'));
@@ -102,6 +108,8 @@ it('plays a playlist through at 10×, jumps on an injected byte, and leaves the 
   await page.getByRole('button', { name: 'Close the simulator' }).click();
   await page.locator('.simulator-panel').waitFor({ state: 'detached' });
   assert.equal(await page.locator('.inspector-panel').isVisible(), true);
+  assert.deepEqual(await playingNodes(page), []);
+  assert.equal(await page.locator('.simulator-edge-taken').count(), 0);
   assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
   assert.equal(await documentNow(page), documentBefore);
   assert.equal(readFileSync(join(root, 'playlist.brv'), 'utf8'), playlistText);

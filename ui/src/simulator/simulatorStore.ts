@@ -131,9 +131,3 @@ export function isTakenEdge(
     (taken.kind === 'next' || taken.label === edge.label)
   );
 }
-
-/** Equal when the canvas would draw the same marks, so a clock tick alone redraws nothing. */
-export function sameMarks(a: CanvasMarks | null, b: CanvasMarks | null): boolean {
-  if (a === null || b === null) return a === b;
-  return a.playingKey === b.playingKey && a.taken?.seq === b.taken?.seq;
-}
