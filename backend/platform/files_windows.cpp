@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/platform.hpp"
+#include "platform/save_temporaries.hpp"
 #include "platform/windows.hpp"
 
 namespace brivo::platform {
@@ -32,27 +33,104 @@ bool is_regular_file(const std::string& path) {
            ::GetFileInformationByHandle(file.get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-Result<std::string, std::string> read_file(const std::string& path) {
+Result<std::string, std::string> read_file(const std::string& path, std::uint64_t max_size) {
     if (has_nul(path)) return os_failure(ERROR_INVALID_NAME);
     KernelHandle file(::CreateFileW(to_utf16(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return os_failure(::GetLastError());
-    std::string content;
+    // A pipe or a console device may never end or may wait for a writer.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return os_failure(ERROR_INVALID_PARAMETER);
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.get(), &size)) content.reserve(static_cast<std::size_t>(size.QuadPart));
+    if (!::GetFileSizeEx(file.get(), &size)) return os_failure(::GetLastError());
+    if (static_cast<std::uint64_t>(size.QuadPart) > max_size) return os_failure(ERROR_FILE_TOO_LARGE);
+    std::string content;
+    content.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
         if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return os_failure(::GetLastError());
         if (got == 0) break;
+        // The file may grow while it is read.
+        if (content.size() + got > max_size) return os_failure(ERROR_FILE_TOO_LARGE);
         content.append(buffer, got);
     }
     return content;
 }
 
-Result<std::monostate, std::string> replace_file(const std::string& path, std::string_view bytes) {
-    if (has_nul(path)) return os_failure(ERROR_INVALID_NAME);
+namespace {
+
+// Where a link at `path` finally leads; `path` itself when it is no link. Any reparse point
+// counts (not only those tagged as links, as Wine reports no tags): for one that is no link,
+// the system names the file itself. Unlike on POSIX systems the target must exist, since
+// the system resolves the chain only for an object it can open: a dangling link is
+// refused rather than replaced.
+Result<std::string, std::string> final_target(const std::string& path) {
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(::FindFirstFileExW(to_utf16(path).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                       nullptr, 0));
+    if (!find.valid() || !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    KernelHandle target = open_for_attributes(path);
+    if (!target.valid()) return os_failure(::GetLastError());
+    std::wstring resolved(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(target.get(), resolved.data(),
+                                                         static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+        if (length == 0) return os_failure(::GetLastError());
+        if (length < resolved.size()) {
+            resolved.resize(length);
+            return to_utf8(resolved);
+        }
+        resolved.resize(length);
+    }
+}
+
+bool process_has_ended(DWORD process) {
+    KernelHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+    if (!handle.valid()) {
+        // Access denied means a process of another user runs under that number.
+        return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD exit_code = 0;
+    return ::GetExitCodeProcess(handle.get(), &exit_code) && exit_code != STILL_ACTIVE;
+}
+
+// A save that was ended midway (the process killed, the machine off) leaves its temporary
+// file. One whose writer is no longer running is stale; so is any older than a day, in case
+// the number has been given to another process since. A save running now in another
+// process keeps its file.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+    const std::wstring pattern = to_utf16(join_path(folder, "." + name + std::string(kTemporaryMark) + "*"));
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+    if (!find.valid()) return;
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const std::uint64_t day = 24ull * 60 * 60 * 10'000'000;  // in 100 ns
+    do {
+        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const std::string entry_name = to_utf8(entry.cFileName);
+        auto writer = temporary_writer(entry_name, name);
+        if (!writer || *writer < 0 || *writer > 0xFFFFFFFFll) continue;
+        const auto process = static_cast<DWORD>(*writer);
+        const bool writer_gone = process != ::GetCurrentProcessId() && process_has_ended(process);
+        if (writer_gone || ticks(entry.ftLastWriteTime) + day < ticks(now))
+            ::DeleteFileW(to_utf16(join_path(folder, entry_name)).c_str());
+    } while (::FindNextFileW(find.get(), &entry));
+}
+
+}  // namespace
+
+Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes) {
+    if (has_nul(link_or_path)) return os_failure(ERROR_INVALID_NAME);
+    // Moving onto a link would replace the link; a link shared on purpose (one playlist for
+    // several play-roots) must go on leading to the new content.
+    auto resolved = final_target(link_or_path);
+    if (!resolved) return Failure{std::move(resolved.error())};
+    const std::string& path = resolved.value();
     const std::wstring target = to_utf16(path);
     // The move below would put a new file where a folder stands only to fail late;
     // refuse a folder at once, as opening it for writing would.
@@ -68,13 +146,13 @@ Result<std::monostate, std::string> replace_file(const std::string& path, std::s
     const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
     const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
 
+    remove_stale_temporaries(folder, name);
     static std::atomic<unsigned> counter{0};
     std::wstring temporary;
     KernelHandle file;
     // The name is unique to this process; CREATE_NEW guards against leftovers of others.
     for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
-        temporary = to_utf16(join_path(folder, "." + name + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                                   std::to_string(counter.fetch_add(1))));
+        temporary = to_utf16(join_path(folder, temporary_name(name, ::GetCurrentProcessId(), counter.fetch_add(1))));
         file = KernelHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) return os_failure(::GetLastError());

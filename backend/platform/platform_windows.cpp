@@ -79,6 +79,8 @@ bool is_media_entry(const WIN32_FIND_DATAW& entry) {
     return !((entry.dwFileAttributes & kReparsePoint) && (entry.dwReserved0 & kNameSurrogate));
 }
 
+bool is_system_path_separator(char c) { return is_separator(c); }
+
 std::string os_error_text(int error_number) {
     return system_message(static_cast<std::uint32_t>(error_number)).value_or("Unknown error") + " (os error " +
            std::to_string(error_number) + ")";

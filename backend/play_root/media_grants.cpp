@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "common/path_text.hpp"
+#include "platform/platform.hpp"
 #include "play_root/path_rules.hpp"
 
 namespace brivo::play_root {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// Both are normalised: a root ("/", "C:\\") ends in a separator, nothing else does.
+// Both are normalised: a root ("/", "C:\") ends in a separator, nothing else does. Only the
+// system's own separators count: elsewhere "\" is part of a name.
 bool inside(std::string_view folder, std::string_view path) {
     if (path.size() < folder.size() || path.substr(0, folder.size()) != folder) return false;
+    const auto is_separator = platform::is_system_path_separator;
     return path.size() == folder.size() || is_separator(folder.back()) || is_separator(path[folder.size()]);
 }
 

@@ -5,15 +5,11 @@
 
 namespace brivo::play_root {
 
-namespace {
-
 bool is_ascii(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 void append_valid_utf8(std::string& out, std::string_view bytes) {
     if (is_ascii(bytes)) {

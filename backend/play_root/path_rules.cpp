@@ -71,6 +71,9 @@ std::optional<std::string> normalize_absolute_path(std::string_view path) {
     std::string_view rest = path;
     std::string root = "/";
     char separator = '/';
+    // Only the system's own separators: where "\" is part of a name, reading it as a
+    // separator would let a folder named "x\..\.." stand for its grandparent.
+    const auto is_separator = platform::is_system_path_separator;
     if (platform::absolute_paths_have_prefixes()) {
         auto prefix = take_windows_prefix(rest);
         if (!prefix) return std::nullopt;
@@ -78,15 +81,18 @@ std::optional<std::string> normalize_absolute_path(std::string_view path) {
         separator = '\\';
         // Only a drive may be followed by a relative path ("C:plays"); a share and the
         // extended forms are roots in themselves.
-        if (prefix->kind == WindowsPrefix::Kind::drive && (rest.empty() || !is_path_separator(rest.front())))
+        if (prefix->kind == WindowsPrefix::Kind::drive && (rest.empty() || !is_separator(rest.front())))
             return std::nullopt;
-    } else if (rest.empty() || !is_path_separator(rest.front())) {
+    } else if (rest.empty() || !is_separator(rest.front())) {
         return std::nullopt;
     }
     std::vector<std::string_view> kept;
-    while (!rest.empty()) {
-        skip_path_separators(rest);
-        std::string_view segment = take_path_segment(rest);
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && is_separator(rest[i])) ++i;
+        const std::size_t start = i;
+        while (i < rest.size() && !is_separator(rest[i])) ++i;
+        std::string_view segment = rest.substr(start, i - start);
         if (segment.empty() || segment == ".") continue;
         if (segment == "..") {
             if (kept.empty()) return std::nullopt;

@@ -1,9 +1,17 @@
 #include "settings/settings.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
@@ -82,6 +90,52 @@ TEST_F(SettingsStore, ReadsWhatTheFileHoldsOrNothingAtAll) {
         expect(c.last, c.recent);
     }
 }
+
+// What is not a regular file of a sane size reads as no settings at once; a set replaces
+// it with a real file.
+TEST_F(SettingsStore, ReadsNothingAndWaitsForNothingFromWhatIsNoPlainFile) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+#ifndef _WIN32
+        {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+        {"a link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+#endif
+        {"two megabytes",
+         [](const std::string& path) {
+             std::ofstream(path) << R"({"last_play_root": "/a", "x": ")" << std::string(2 << 20, 'x') << "\"}";
+         }},
+    };
+    for (const auto& [label, make] : cases) {
+        SCOPED_TRACE(label);
+        fs::remove_all(base);
+        fs::create_directories(dir);
+        make(file());
+        auto reading = std::async(std::launch::async, [&] { return read_settings(dir); });
+        if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "still reading";
+#ifndef _WIN32
+            ::close(::open(file().c_str(), O_WRONLY | O_NONBLOCK));  // lets a reader stuck on the FIFO go
+#endif
+        }
+        const Settings settings = reading.get();
+        EXPECT_EQ(settings.last_play_root, std::nullopt);
+        EXPECT_TRUE(settings.recent_play_roots.empty());
+    }
+    set("/p");
+    expect("/p", {"/p"});
+}
+
+#ifndef _WIN32  // MinGW's std::filesystem makes no links; the platform's own tests cover Windows
+// A settings file shared through a link stays shared.
+TEST_F(SettingsStore, WritesThroughALinkAndKeepsIt) {
+    fs::create_directories(dir);
+    fs::create_directories(base / "shared");
+    std::ofstream(base / "shared" / "settings.json") << R"({"recent_play_roots": ["/a"]})";
+    fs::create_symlink(base / "shared" / "settings.json", file());
+    set("/b");
+    EXPECT_TRUE(fs::is_symlink(file()));
+    expect("/b", {"/b", "/a"});
+}
+#endif
 
 TEST_F(SettingsStore, ReadingCreatesTheFolderButNoFile) {
     expect(std::nullopt, {});
