@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "commands/command_table.hpp"
+#include "common/testing/test_folder.hpp"
+#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
 namespace {
@@ -178,6 +181,47 @@ TEST(AsyncDispatch, AnswersFromTheWorkerThroughTheUiRoadInAnyOrder) {
     EXPECT_EQ(delivered[0],
               R"({"err":"invalid args `x` for command `fast`: command fast expected a value for key x but the IPC call used a bytes payload"})");
     EXPECT_EQ(delivered[1], R"({"ok":"slow"})");
+}
+
+// Thumbnails are made on the workers, several at once, each call answering for its own
+// path; builds for other systems answer null for every path.
+TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
+    const auto folder = test_support::fresh_test_folder("brivo-thumbnail-dispatch");
+    const std::string video = (folder / "intro.mp4").string();
+    std::ofstream(video, std::ios::binary) << std::string(4096, '\0');
+    const std::string missing = (folder / "gone.mp4").string();
+
+    HostContext context;
+    WorkerPool workers(2, thumbnail::prepare_worker_thread);
+    Dispatcher dispatcher(command_table(), context, workers, [](std::function<void()> deliver) { deliver(); });
+    const std::string paths[] = {video, missing, video, missing};
+    std::promise<std::string> answers[std::size(paths)];
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> answered_on_caller{0};
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        dispatcher.dispatch("generate_video_thumbnail_windows",
+                            Payload::json(Json{{"filePath", paths[i]}}), [&, i](Answer answer) {
+                                if (std::this_thread::get_id() == caller) ++answered_on_caller;
+                                answers[i].set_value(answer.envelope());
+                            });
+    }
+    std::vector<std::string> got;
+    for (auto& answer : answers) {
+        auto future = answer.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        got.push_back(future.get());
+    }
+    EXPECT_EQ(answered_on_caller, 0);
+#ifdef _WIN32
+    EXPECT_EQ(got[0].rfind(R"({"ok":"data:image/png;base64,iVBORw0KGgo)", 0), 0u) << got[0].substr(0, 80);
+    EXPECT_EQ(got[2], got[0]);
+#else
+    EXPECT_EQ(got[0], R"({"ok":null})");
+    EXPECT_EQ(got[2], R"({"ok":null})");
+#endif
+    EXPECT_EQ(got[1], R"({"ok":null})");
+    EXPECT_EQ(got[3], R"({"ok":null})");
+    test_support::remove_test_folder(folder);
 }
 
 }  // namespace
