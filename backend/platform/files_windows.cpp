@@ -86,7 +86,9 @@ Result<std::string, std::string> final_target(const std::string& path) {
 }
 
 bool process_has_ended(DWORD process) {
-    KernelHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+    // OpenProcess answers null, not INVALID_HANDLE_VALUE, when it fails.
+    UniqueHandle<HANDLE, FreeWith<::CloseHandle>> handle(
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
     if (!handle.valid()) {
         // Access denied means a process of another user runs under that number.
         return ::GetLastError() == ERROR_INVALID_PARAMETER;

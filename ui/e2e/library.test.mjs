@@ -224,8 +224,9 @@ describe('library panel', () => {
   });
 
   for (const [system, command, line] of [
-    // This back end offers no Windows command: its failure is what the log reports.
-    ['windows', 'generate_video_thumbnail_windows', (url) => `[useVideoThumbnail] native generation failed: Command generate_video_thumbnail_windows not found for ${url}`],
+    // Every build has both commands; off their own system they answer null, which is no
+    // failure to log.
+    ['windows', 'generate_video_thumbnail_windows', null],
     ['macos', 'generate_video_thumbnail_macos', null],
   ]) {
     it(`on ${system} asks ${command} with the file's path and shows its answer`, async () => {
