@@ -68,10 +68,11 @@ function pageProbes() {
     const box = previewBox();
     return !!box && (!!box.querySelector('img') || box.textContent === 'Preview unavailable');
   };
-  // A picture counts as drawn once it is decoded, ready for the frame that shows it.
-  const decoded = async () => {
+  // A picture is drawn in the first frame after it has loaded; one the page has shown
+  // before is loaded at once.
+  const loaded = async () => {
     const img = previewBox()?.querySelector('img');
-    if (img) await img.decode().catch(() => {});
+    if (img && !img.complete) await new Promise((resolve) => img.addEventListener('load', resolve, { once: true }));
   };
   // Watched from the start, so that a fast hand-over is not missed.
   const firstRows = waitFor(() => document.querySelector('.library-panel__item')).then(frame);
@@ -100,7 +101,7 @@ function pageProbes() {
         // there with the box is drawn in the same frame.
         const boxDrawn = frame();
         await waitFor(previewFinal);
-        await decoded();
+        await loaded();
         const finalDrawn = frame();
         return { box: (await boxDrawn) - entered, final: (await finalDrawn) - entered };
       })();
