@@ -357,11 +357,61 @@ class DesktopApp(unittest.TestCase):
         wait_until(lambda: self.x11.window_titled('Locate file'), 10, 'the chooser titled "Locate file" shows')
         chooser = self.x11.window_titled('Locate file')
         self.assertEqual(self.x11.transient_for(chooser), main, 'the chooser belongs to the main window')
-        self.assertIn('_NET_WM_STATE_MODAL', self.x11.window_states(chooser))
+        # GTK sets the window's state properties just after it maps the window.
+        wait_until(lambda: '_NET_WM_STATE_MODAL' in self.x11.window_states(chooser), 10, 'the chooser is modal')
         self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0',
                          'the page is answered while the chooser is open')
         self.x11.request_close(self.x11.window_titled('Locate file'))
         self.assertIsNone(self.driver.run('return await window.relink;'))
+
+    def test_opening_a_play_root_shows_its_items_on_the_canvas(self):
+        root = os.path.join(WORK, 'plays', 'canvas')
+        for sub in ('videos', 'images'):
+            os.makedirs(os.path.join(root, sub), exist_ok=True)
+        with open(os.path.join(root, 'videos', 'intro.mp4'), 'wb') as f:
+            f.write(b'\0' * 64)
+        with open(os.path.join(root, 'images', 'logo.png'), 'wb') as f:
+            f.write(png(4, 3))
+        items = [
+            {'type': 'video', 'id': 'intro.mp4', 'file': 'videos/intro.mp4', 'next': 'logo.png',
+             'serial_triggers': [{'receive': 7, 'jump_to': 'intro.mp4'}], 'time_triggers': []},
+            {'type': 'image', 'id': 'logo.png', 'file': 'images/logo.png', 'next': 'intro.mp4',
+             'serial_triggers': [], 'time_triggers': []},
+        ]
+        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
+            json.dump({'play_start': 'intro.mp4', 'media_path': '.', 'playlist': items}, f)
+        try:
+            # The start screen offers the last play-root; opening it shows the editor.
+            self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
+            self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
+            self.driver.run(
+                'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
+                'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
+                'last().click(); return true;')
+            shown = self.driver.run(
+                'const ready = () => document.querySelectorAll(".react-flow__node").length === 2'
+                '  && document.querySelectorAll(".react-flow__edge").length === 3'
+                '  && !document.querySelector(".canvas-panel__loading")'
+                '  && document.querySelector(".canvas-node__thumb")?.complete;'
+                'while (!ready()) await new Promise((r) => setTimeout(r, 50));'
+                'const picture = document.querySelector(".canvas-node__thumb");'
+                'return {labels: [...document.querySelectorAll(".canvas-node__label")].map((l) => l.textContent),'
+                '  start: document.querySelector(".canvas-node--play-start .canvas-node__label").textContent,'
+                '  picture: [picture.naturalWidth, picture.naturalHeight],'
+                '  edgeLabels: [...document.querySelectorAll(".canvas-edge-label")].map((l) => l.textContent).sort(),'
+                '  gradients: [...document.querySelectorAll(".react-flow__edge linearGradient")].map((g) => g.id).sort()};')
+            self.assertEqual(shown, {
+                'labels': ['intro.mp4', 'logo.png'],
+                'start': 'intro.mp4',
+                'picture': [4, 3],
+                'edgeLabels': ['5s', '7'],
+                'gradients': ['edge-gradient-next-intro.mp4', 'edge-gradient-next-logo.png',
+                              'edge-gradient-serial-intro.mp4-0'],
+            })
+        finally:
+            # Later tests expect no remembered play-roots.
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
     def test_the_page_cannot_navigate_away_from_the_ui(self):
         start = self.driver.run('return location.href;')

@@ -10,8 +10,9 @@ describe('initial layout', () => {
   it.each([
     ['no items', [], {}],
     ['one item at the origin', [video('a')], { a: [0, 0] }],
+    ['two items: the start item on top, the other below', [video('a'), video('b')], { b: [180, 0], a: [180, 360] }],
   ])('%s', (_, items, expected) => {
-    expect(rounded(initialLayout(playlist('a', items)))).toEqual(expected);
+    expect(rounded(initialLayout(playlist('b', items)))).toEqual(expected);
   });
 
   it('puts the start item at the top and the rest clockwise in traversal order', () => {

@@ -125,25 +125,36 @@ describe('update fields', () => {
 
 describe('delete item', () => {
   const doc = playlist('b', [
-    video('a', { next: 'b', serial_triggers: jumps([1, 'b']) }),
+    video('a', { next: 'b', serial_triggers: jumps([1, 'b'], [2, 'c'], [3, 'b.mp4'], [4, 'b']) }),
     video('b', { next: 'a' }),
     video('c', { next: 'b.mp4' }),
     video('b', { file: 'videos/dup' }),
   ]);
 
-  it('removes every item with the id and clears play_start and next where they name it exactly', () => {
+  it('removes every item with the id and clears play_start, next and jump_to where they name it exactly', () => {
     const before = editor(doc, { selectedId: 'b' });
     const after = deleteItem(before, 'b');
     expect(after.document.play_start).toBe('');
     expect(after.document.playlist).toEqual([
-      video('a', { serial_triggers: jumps([1, 'b']) }),
+      video('a', { serial_triggers: jumps([1, ''], [2, 'c'], [3, 'b.mp4'], [4, '']) }),
       video('c', { next: 'b.mp4' }),
     ]);
     expect('next' in after.document.playlist[0]!).toBe(false);
+    expect(after.document.playlist[1]).toBe(before.document.playlist[2]);
     expect(after.positions.has('b')).toBe(false);
     expect(before.positions.has('b')).toBe(true);
     expect(after.selectedId).toBeNull();
     expect(after.isDirty).toBe(true);
+  });
+
+  it('leaves no trigger retargeted to another item placed from the same file', () => {
+    const placedTwice = playlist('c', [
+      video('intro.mp4', { file: 'videos/intro.mp4' }),
+      video('intro.mp4(2)', { file: 'videos/intro.mp4' }),
+      video('c', { serial_triggers: jumps([1, 'intro.mp4']) }),
+    ]);
+    const after = deleteItem(editor(placedTwice), 'intro.mp4');
+    expect(after.document.playlist[1]!.serial_triggers).toEqual(jumps([1, '']));
   });
 
   it.each([

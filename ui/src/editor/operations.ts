@@ -100,21 +100,31 @@ export function setPlayStart(state: EditorState, id: string): EditorState {
   return withDocument(state, { ...state.document, play_start: id });
 }
 
+/** The item without the references that name `id` exactly; the same object when none does. */
+function withoutReferencesTo(item: Item, id: string): Item {
+  const jumpsThere = item.serial_triggers.some((trigger) => trigger.jump_to === id);
+  if (item.next !== id && !jumpsThere) return item;
+  const mended: { -readonly [K in keyof Item]: Item[K] } = { ...item };
+  if (mended.next === id) delete mended.next;
+  if (jumpsThere) {
+    mended.serial_triggers = item.serial_triggers.map((trigger) =>
+      trigger.jump_to === id ? { ...trigger, jump_to: '' } : trigger,
+    );
+  }
+  return mended;
+}
+
 /**
  * Removes every item carrying the id and clears the references that name it
- * exactly: play_start and `next`. A `jump_to`, or a reference that names the
- * item by its file's base name, is kept as written.
+ * exactly: play_start, `next` (the item then loops) and `jump_to` (the trigger
+ * then has no target). A kept `jump_to` would silently retarget, by base name,
+ * to another item placed from a file of that name. A reference that names the
+ * item only by its file's base name is kept as written.
  */
 export function deleteItem(state: EditorState, id: string): EditorState {
   const { document } = state;
   const itemKeys = state.itemKeys.filter((_, index) => document.playlist[index]!.id !== id);
-  const playlist = document.playlist
-    .filter((item) => item.id !== id)
-    .map((item) => {
-      if (item.next !== id) return item;
-      const { next: _removed, ...looping } = item;
-      return looping;
-    });
+  const playlist = document.playlist.filter((item) => item.id !== id).map((item) => withoutReferencesTo(item, id));
   return {
     ...withDocument(state, {
       ...document,

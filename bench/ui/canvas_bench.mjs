@@ -1,0 +1,261 @@
+// The canvas against a plain React Flow 12 page on the same generated playlists, side by
+// side in one headless Chromium, several runs each:
+//   1. 500 items, 600 edges: from the playlist reaching the page to every node and edge
+//      drawn (the frame after the DOM holds them all, visible, has been painted);
+//   2. dragging one node among 500: time per drag step, from the pointer move to the end
+//      of the frame it is drawn in (median of each run);
+//   3. 2,000 items: the same two figures, and the zoom the first fit chose.
+// For the editor the clock starts when the answer of load_playlist_file reaches the page,
+// so its figure also holds the two frames the loading screen stays up; for the plain page
+// it starts when the page is handed the playlist text, which it parses itself.
+//   node bench/ui/canvas_bench.mjs          (needs build/brivo-rezevi-web)
+//   BRIVO_BENCH_RUNS=N changes the number of runs (default 5; 3 for 2,000 items)
+import { rmSync } from 'node:fs';
+
+import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
+import { buildPlainFlowPage, routePlainFlowPage } from './plainFlowPage.mjs';
+import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
+
+const RUNS = Number(process.env.BRIVO_BENCH_RUNS ?? 5);
+const DRAG_STEPS = 40;
+const PLAIN_ORIGIN = 'http://plain-flow.bench';
+
+// Shared by both pages: watches, once per frame, for every node and edge to be in the
+// document and visible, then notes the end of the next frame (the complete one is painted
+// by then), and samples drag steps.
+function installProbes() {
+  window.__bench = {
+    drawnAt: null,
+    watch(nodeCount, edgeCount, start) {
+      let complete = false;
+      const tick = () => {
+        if (complete) {
+          window.__bench.drawnAt = performance.now() - start;
+          return;
+        }
+        const nodes = document.querySelectorAll('.react-flow__node');
+        complete =
+          nodes.length === nodeCount &&
+          document.querySelectorAll('.react-flow__edge').length === edgeCount &&
+          !document.querySelector('.canvas-panel__loading') &&
+          [...nodes].every((node) => node.style.visibility !== 'hidden');
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    },
+    // The editor draws only what is in view: done when every node and edge that the
+    // toolkit's rule puts in view is in the document (the generated playlists name items
+    // by id, so an edge's ends are found by id).
+    watchInView(start) {
+      let complete = false;
+      const overlap = (a, b) => Math.max(0, Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y));
+      const tick = () => {
+        if (complete) {
+          window.__bench.drawnAt = performance.now() - start;
+          return;
+        }
+        requestAnimationFrame(tick);
+        const plane = document.querySelector('.react-flow__viewport');
+        if (!plane || document.querySelector('.canvas-panel__loading') || !window.brivoEditor) return;
+        const m = new DOMMatrix(getComputedStyle(plane).transform);
+        const pane = document.querySelector('.react-flow');
+        const view = { x: -m.e / m.a, y: -m.f / m.a, w: pane.clientWidth / m.a, h: pane.clientHeight / m.a };
+        const { document: doc, positions } = window.brivoEditor.state();
+        const box = (id) => ({ ...positions.get(id), w: 132, h: 124 });
+        let nodes = 0;
+        let edges = 0;
+        for (const item of doc.playlist) {
+          const from = box(item.id);
+          if (overlap(from, view) > 0) nodes++;
+          const targets = item.serial_triggers.map((trigger) => trigger.jump_to).filter((id) => positions.has(id));
+          if (positions.has(item.next) && item.next !== item.id) targets.push(item.next);
+          for (const id of targets) {
+            const to = box(id);
+            const x = Math.min(from.x, to.x);
+            const y = Math.min(from.y, to.y);
+            const union = { x, y, w: Math.max(from.x + 132, to.x + 132) - x, h: Math.max(from.y + 124, to.y + 124) - y };
+            if (overlap(union, view) > 0) edges++;
+          }
+        }
+        const drawn = document.querySelectorAll('.react-flow__node');
+        complete =
+          drawn.length === nodes &&
+          document.querySelectorAll('.react-flow__edge').length === edges &&
+          [...drawn].every((node) => node.style.visibility !== 'hidden');
+      };
+      requestAnimationFrame(tick);
+    },
+    sampling: false,
+    samples: [],
+  };
+  window.addEventListener(
+    'pointermove',
+    (event) => {
+      if (!window.__bench.sampling) return;
+      const movedAt = event.timeStamp;
+      requestAnimationFrame(() => {
+        // A message posted from the frame's callbacks is handled once the frame is drawn.
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.__bench.samples.push(performance.now() - movedAt);
+        channel.port2.postMessage(null);
+      });
+    },
+    true,
+  );
+}
+
+// The editor's side: the clock starts when the playlist's answer arrives.
+function watchPlaylistAnswer() {
+  const realFetch = window.fetch;
+  window.fetch = async (input, init) => {
+    const response = await realFetch(input, init);
+    if (typeof init?.body === 'string' && init.body.includes('"load_playlist_file"')) {
+      window.__bench.watchInView(performance.now());
+    }
+    return response;
+  };
+  window.brivoTestHooks = true;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function waitDrawn(page) {
+  await page.waitForFunction(() => window.__bench.drawnAt !== null, null, { timeout: 180_000, polling: 50 });
+  return page.evaluate(() => window.__bench.drawnAt);
+}
+
+/** Presses on the element, moves past the drag threshold, then takes timed steps. */
+async function dragSteps(page, element) {
+  const box = await element.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + 20;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 2, y + 2);
+  await page.mouse.move(x + 4, y + 4);
+  await page.evaluate(() => {
+    window.__bench.samples = [];
+    window.__bench.sampling = true;
+  });
+  for (let step = 1; step <= DRAG_STEPS; step++) {
+    await page.mouse.move(x + 4 + step * 3, y + 4 + step * 2);
+    await page.waitForFunction((n) => window.__bench.samples.length >= n, step, { polling: 'raf' });
+  }
+  const samples = await page.evaluate(() => {
+    window.__bench.sampling = false;
+    return window.__bench.samples;
+  });
+  await page.mouse.up();
+  return median(samples);
+}
+
+const frameSettle = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
+
+async function openInEditor(browser, host, root) {
+  const page = await browser.context.newPage();
+  await page.addInitScript(installProbes);
+  await page.addInitScript(watchPlaylistAnswer);
+  await page.goto(host.url);
+  await page.locator('.play-root-picker__card').waitFor();
+  await host.pick({ path: root });
+  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+  const ms = await waitDrawn(page);
+  return { page, ms };
+}
+
+async function editorDrag(page, id) {
+  await page.evaluate((target) => window.brivoEditor.apply('focusItem', target, performance.now()), id);
+  await frameSettle(page);
+  const node = page.locator('.react-flow__node', { has: page.locator('.canvas-node__label', { hasText: new RegExp(`^${id.replace('.', '\\.')}$`) }) });
+  const before = await page.evaluate((target) => window.brivoEditor.state().positions.get(target), id);
+  const stepMs = await dragSteps(page, node);
+  await frameSettle(page);
+  const after = await page.evaluate((target) => window.brivoEditor.state().positions.get(target), id);
+  if (after.x === before.x && after.y === before.y) throw new Error('the dragged node did not move');
+  return stepMs;
+}
+
+async function openPlain(browser, playlistText, size, nodeCount, edgeCount) {
+  const page = await browser.context.newPage();
+  await page.addInitScript(installProbes);
+  await page.goto(`${PLAIN_ORIGIN}/`);
+  await page.waitForFunction(() => window.plainFlow);
+  await page.evaluate(
+    ([text, width, height, nodes, edges]) => {
+      window.__bench.watch(nodes, edges, performance.now());
+      window.plainFlow.render(text, width, height);
+    },
+    [playlistText, size.width, size.height, nodeCount, edgeCount],
+  );
+  const ms = await waitDrawn(page);
+  return { page, ms };
+}
+
+async function plainDrag(page, id) {
+  await page.evaluate((target) => window.plainFlow.centreOn(target), id);
+  await frameSettle(page);
+  return dragSteps(page, page.locator(`.react-flow__node[data-id="${id}"]`));
+}
+
+const fmt = (values) => {
+  const mid = median(values);
+  return `${mid.toFixed(1).padStart(8)} ms  [${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)}]`;
+};
+
+function report(title, ours, plain) {
+  const ratio = median(ours) / median(plain);
+  console.log(`  ${title}`);
+  console.log(`    canvas            ${fmt(ours)}`);
+  console.log(`    plain React Flow  ${fmt(plain)}`);
+  console.log(`    canvas / plain    ${ratio.toFixed(2).padStart(8)}`);
+}
+
+async function measure(browser, host, count, runs) {
+  const playlist = generatedPlaylist(count);
+  const text = JSON.stringify(playlist);
+  const edgeCount = count + count / 5;
+  const root = makePlayRoot(mediaFiles(playlist), text);
+  const dragged = playlist.playlist[3].id;
+  const open = { ours: [], plain: [] };
+  const drag = { ours: [], plain: [] };
+  let fitZoom = null;
+  try {
+    for (let run = 0; run < runs; run++) {
+      const ours = await openInEditor(browser, host, root);
+      open.ours.push(ours.ms);
+      const size = await ours.page.locator('.canvas-panel__dropzone').evaluate((el) => ({ width: el.clientWidth, height: el.clientHeight }));
+      fitZoom = await ours.page.evaluate(() => new DOMMatrix(getComputedStyle(document.querySelector('.react-flow__viewport')).transform).a);
+      drag.ours.push(await editorDrag(ours.page, dragged));
+      await ours.page.close();
+
+      const plain = await openPlain(browser, text, size, count, edgeCount);
+      open.plain.push(plain.ms);
+      drag.plain.push(await plainDrag(plain.page, dragged));
+      await plain.page.close();
+    }
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
+  console.log(`${count} items, ${edgeCount} edges, ${runs} runs (median [min–max])`);
+  report('open: playlist to every node and edge drawn', open.ours, open.plain);
+  report(`drag: per step among ${count} (median of ${DRAG_STEPS} steps per run)`, drag.ours, drag.plain);
+  console.log(`  first fit of the canvas chose zoom ${fitZoom}`);
+}
+
+const pageDir = temporaryFolder('brivo-bench-plain-flow-');
+await buildPlainFlowPage(pageDir);
+const host = await startWebHost();
+const browser = await launchChromium();
+try {
+  await routePlainFlowPage(browser.context, PLAIN_ORIGIN, pageDir);
+  await measure(browser, host, 500, RUNS);
+  await measure(browser, host, 2000, Math.min(RUNS, 3));
+} finally {
+  await browser.close();
+  await host.stop();
+  rmSync(pageDir, { recursive: true, force: true });
+}

@@ -1,0 +1,326 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { launchChromium, makePlayRoot, startWebHost } from './support/harness.mjs';
+
+const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
+const image = (id, extra = {}) => ({ type: 'image', id, file: `images/${id}`, serial_triggers: [], time_triggers: [], ...extra });
+const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
+const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
+
+let browser;
+before(async () => {
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light' } = {}) {
+  const root = makePlayRoot(files, playlist);
+  const server = await startWebHost();
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  await page.emulateMedia({ colorScheme });
+  await page.addInitScript(() => {
+    window.brivoTestHooks = true;
+  });
+  await page.goto(server.url);
+  await page.locator('.play-root-picker__card').waitFor();
+  await server.pick({ path: root });
+  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+  await page.locator('.canvas-panel__dropzone').waitFor();
+  await page.locator('.canvas-panel__loading').waitFor({ state: 'detached' });
+  const done = async () => {
+    await page.close();
+    await server.stop();
+    assert.deepEqual(errors, [], 'the page threw nothing');
+  };
+  return { page, done };
+}
+
+const node = (page, id) =>
+  page.locator('.react-flow__node', {
+    has: page.locator('.canvas-node__label', { hasText: new RegExp(`^${id.replace(/[.()]/g, '\\$&')}$`) }),
+  });
+const editorState = (page) =>
+  page.evaluate(() => {
+    const state = window.brivoEditor.state();
+    return { ids: state.document.playlist.map((item) => item.id), positions: Object.fromEntries(state.positions), selectedId: state.selectedId };
+  });
+const viewport = (page) =>
+  page.locator('.react-flow__viewport').evaluate((element) => {
+    const m = new DOMMatrix(getComputedStyle(element).transform);
+    return { x: m.e, y: m.f, zoom: m.a };
+  });
+const frames = (page, n = 2) =>
+  page.evaluate((count) => new Promise((resolve) => {
+    const step = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
+    step(count);
+  }), n);
+const unsavedShown = async (page) => (await page.locator('.summary-strip').textContent()).includes('● unsaved');
+
+// Drops onto the canvas at a window point, the way a drag from the library ends.
+async function dropAt(page, point, entries, files = []) {
+  await page.evaluate(
+    ({ x, y, entries, files }) => {
+      const data = new DataTransfer();
+      // A DataTransfer made by a page ignores dropEffect; note what the canvas asks for.
+      Object.defineProperty(data, 'dropEffect', { set: (effect) => (window.lastDropEffect = effect), get: () => 'none' });
+      for (const [type, value] of Object.entries(entries)) data.setData(type, value);
+      for (const name of files) data.items.add(new File(['x'], name, { type: 'video/mp4' }));
+      const target = document.elementFromPoint(x, y);
+      const options = { bubbles: true, cancelable: true, clientX: x, clientY: y, dataTransfer: data };
+      target.dispatchEvent(new DragEvent('dragenter', options));
+      const over = new DragEvent('dragover', options);
+      target.dispatchEvent(over);
+      window.dragOverAccepted = over.defaultPrevented;
+      target.dispatchEvent(new DragEvent('drop', options));
+    },
+    { ...point, entries, files },
+  );
+}
+
+describe('canvas', () => {
+  it('lays the items out on a circle in traversal order and draws their edges', async () => {
+    const { page, done } = await openCanvas(
+      playlistText('b.mp4', [
+        video('a.mp4', { next: 'b.mp4', serial_triggers: [{ receive: 7, jump_to: 'a.mp4' }] }),
+        video('b.mp4', { next: 'logo.png', reversed_file: 'videos/c.mp4' }),
+        image('logo.png', { next: 'a.mp4' }),
+      ]),
+    );
+    const place = async (id) =>
+      node(page, id).evaluate((element) => {
+        const m = new DOMMatrix(getComputedStyle(element).transform);
+        return [Math.round(m.e), Math.round(m.f)];
+      });
+    // Traversal b, logo, a on a circle of radius 180 around (180, 180), clockwise from the top.
+    assert.deepEqual(await place('b.mp4'), [180, 0]);
+    assert.deepEqual(await place('logo.png'), [336, 270]);
+    assert.deepEqual(await place('a.mp4'), [24, 270]);
+
+    assert.equal(await node(page, 'b.mp4').locator('.canvas-node__badge--start').textContent(), '▶ start');
+    assert.equal(await node(page, 'b.mp4').locator('.canvas-node__badge--reverse').textContent(), '⏪ reverse');
+    assert.equal(await page.locator('.canvas-node__badge').count(), 2);
+    // A video without a thumbnail shows the icon box; an image that cannot be read an empty picture.
+    assert.equal(await node(page, 'a.mp4').locator('.canvas-node__icon').textContent(), '🎬');
+    await node(page, 'logo.png').locator('div.canvas-node__thumb').waitFor();
+    assert.equal(await node(page, 'logo.png').locator('.canvas-node__icon, img').count(), 0);
+    assert.match(await node(page, 'b.mp4').locator('.canvas-node').getAttribute('class'), /canvas-node--play-start/);
+    assert.equal(await page.locator('.canvas-node--play-start').count(), 1);
+
+    const edges = await page.locator('.react-flow__edge').evaluateAll((groups) =>
+      groups.map((group) => {
+        const paths = [...group.querySelectorAll('path')];
+        const gradient = group.querySelector('linearGradient');
+        return {
+          gradient: gradient.id,
+          strokes: paths.map((path) => path.getAttribute('stroke')),
+          dash: getComputedStyle(paths[0]).strokeDasharray,
+          marker: paths.map((path) => path.getAttribute('marker-end')),
+          drawn: paths.every((path) => path.getTotalLength() > 0),
+        };
+      }),
+    );
+    const byGradient = Object.fromEntries(edges.map((edge) => [edge.gradient, edge]));
+    assert.deepEqual(Object.keys(byGradient).sort(), [
+      'edge-gradient-next-a.mp4',
+      'edge-gradient-next-b.mp4',
+      'edge-gradient-next-logo.png',
+      'edge-gradient-serial-a.mp4-0',
+    ]);
+    for (const edge of edges) {
+      assert.deepEqual(edge.strokes, [`url("#${edge.gradient}")`, `url("#${edge.gradient}")`]);
+      assert.ok(edge.drawn);
+    }
+    assert.equal(byGradient['edge-gradient-serial-a.mp4-0'].dash, '9px, 6px');
+    assert.equal(byGradient['edge-gradient-next-a.mp4'].dash, 'none');
+    assert.deepEqual(byGradient['edge-gradient-serial-a.mp4-0'].marker, ['url("#canvas-arrowhead-serial")', null]);
+    assert.deepEqual(byGradient['edge-gradient-next-b.mp4'].marker, ['url("#canvas-arrowhead-next")', null]);
+
+    // An image's next edge says how long it stays up; a serial edge its byte; a video's next edge nothing.
+    assert.deepEqual((await page.locator('.canvas-edge-label').allTextContents()).sort(), ['5s', '7']);
+    const labelPointer = await page.locator('.canvas-edge-label').first().evaluate((label) => getComputedStyle(label).pointerEvents);
+    assert.equal(labelPointer, 'none');
+    await done();
+  });
+
+  it('shows the hint on an empty playlist and places a dropped library entry under the pointer', async () => {
+    const { page, done } = await openCanvas(playlistText('', []));
+    assert.equal(await page.locator('.canvas-panel__empty-hint').textContent(), 'Drag files from the Library to place them here');
+
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const point = { x: Math.round(area.x + 150), y: Math.round(area.y + 120) };
+    await dropAt(page, point, { 'application/brivo-item': JSON.stringify({ relativePath: 'videos/a.mp4', kind: 'video' }) });
+    await node(page, 'a.mp4').waitFor();
+    assert.deepEqual(await page.evaluate(() => [window.lastDropEffect, window.dragOverAccepted]), ['copy', true]);
+    const box = await node(page, 'a.mp4').boundingBox();
+    const zoom = (await viewport(page)).zoom;
+    assert.ok(Math.abs(box.x - point.x) < 1 && Math.abs(box.y - point.y) < 1, `node at ${box.x},${box.y}, dropped at ${point.x},${point.y}`);
+    assert.ok(Math.abs(box.width - 132 * zoom) < 1);
+    assert.equal(await page.locator('.canvas-panel__empty-hint').count(), 0);
+    assert.ok(await unsavedShown(page));
+    await done();
+  });
+
+  it('creates nothing from a drop of plain text or of files from outside', async () => {
+    const { page, done } = await openCanvas(playlistText('a.mp4', [video('a.mp4')]));
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const point = { x: area.x + 40, y: area.y + 40 };
+    await dropAt(page, point, { 'text/plain': JSON.stringify({ relativePath: 'videos/b.mp4', kind: 'video' }) });
+    await dropAt(page, point, {}, ['outside.mp4']);
+    await dropAt(page, point, { 'application/brivo-item': 'not json' });
+    await frames(page);
+    assert.deepEqual((await editorState(page)).ids, ['a.mp4']);
+    assert.equal(await page.locator('.react-flow__node').count(), 1);
+    assert.equal(await unsavedShown(page), false);
+    await done();
+  });
+
+  it('selects on click, clears on a plane click, and moves on drag without marking unsaved', async () => {
+    const { page, done } = await openCanvas(playlistText('a.mp4', [video('a.mp4', { next: 'b.mp4' }), video('b.mp4')]));
+    await node(page, 'b.mp4').click();
+    assert.equal((await editorState(page)).selectedId, 'b.mp4');
+    assert.match(await node(page, 'b.mp4').locator('.canvas-node').getAttribute('class'), /canvas-node--selected/);
+
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    await page.mouse.click(area.x + 20, area.y + 20);
+    assert.equal((await editorState(page)).selectedId, null);
+    assert.doesNotMatch(await node(page, 'b.mp4').locator('.canvas-node').getAttribute('class'), /canvas-node--selected/);
+
+    const before = (await editorState(page)).positions['a.mp4'];
+    const edgeBefore = await page.locator('.react-flow__edge path').first().getAttribute('d');
+    const box = await node(page, 'a.mp4').boundingBox();
+    const zoom = (await viewport(page)).zoom;
+    await page.mouse.move(box.x + 60, box.y + 40);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 62, box.y + 42);
+    await page.mouse.move(box.x + 100, box.y + 90, { steps: 5 });
+    await page.mouse.up();
+    await frames(page);
+    // The node follows the pointer from where the drag began, past the toolkit's 2 px threshold.
+    const moved = (await editorState(page)).positions['a.mp4'];
+    const off = [(moved.x - before.x) * zoom - 40, (moved.y - before.y) * zoom - 50];
+    assert.ok(off.every((d) => Math.abs(d) <= 3), JSON.stringify({ before, moved, off }));
+    assert.notEqual(await page.locator('.react-flow__edge path').first().getAttribute('d'), edgeBefore, 'the edge followed');
+    assert.equal((await editorState(page)).selectedId, null, 'a drag is not a click');
+    assert.equal(await unsavedShown(page), false);
+
+    // No key removes a node.
+    await node(page, 'a.mp4').focus();
+    for (const key of ['Delete', 'Backspace']) await page.keyboard.press(key);
+    assert.equal(await page.locator('.react-flow__node').count(), 2);
+    await done();
+  });
+
+  it('brings an issue item into view from the status bar, also a second time', async () => {
+    const items = Array.from({ length: 12 }, (_, i) => video(i === 7 ? 'gone.mp4' : `v${i}.mp4`));
+    const { page, done } = await openCanvas(playlistText('v0.mp4', items), {
+      files: [...items.filter((item) => item.id !== 'gone.mp4').map((item) => item.file), 'images/logo.png'],
+    });
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const centreOfTarget = async () => {
+      const box = await node(page, 'gone.mp4').boundingBox();
+      return { dx: box.x + box.width / 2 - (area.x + area.width / 2), dy: box.y + box.height / 2 - (area.y + area.height / 2) };
+    };
+    for (let time = 0; time < 2; time++) {
+      const start = await viewport(page);
+      await page.locator('.canvas-panel__status-toggle').click();
+      await page.locator('.canvas-panel__status-item', { hasText: 'gone.mp4' }).click();
+      await page.waitForTimeout(120);
+      const midway = await viewport(page);
+      await page.waitForTimeout(500);
+      const end = await viewport(page);
+      assert.notDeepEqual(midway, start, 'the view has started to move');
+      assert.notDeepEqual(midway, end, 'the view moves over time, not at once');
+      assert.ok(end.zoom >= 0.5 && end.zoom <= 1.2);
+      const { dx, dy } = await centreOfTarget();
+      assert.ok(Math.abs(dx) < 1 && Math.abs(dy) < 1, `item centred (off by ${dx}, ${dy})`);
+      assert.equal((await editorState(page)).selectedId, 'gone.mp4');
+      // Pan away before asking again for the same item.
+      await page.mouse.move(area.x + 50, area.y + 50);
+      await page.mouse.wheel(0, 600);
+      await frames(page);
+    }
+    await done();
+  });
+
+  it('pans on wheel, zooms on ctrl+wheel, double-click and buttons, always within 0.5 to 2', async () => {
+    const { page, done } = await openCanvas(playlistText('a.mp4', [video('a.mp4'), video('b.mp4')]));
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const zoomIn = page.getByRole('button', { name: 'Zoom In' });
+    const zoomOut = page.getByRole('button', { name: 'Zoom Out' });
+    const fit = page.getByRole('button', { name: 'Fit View' });
+    assert.deepEqual(
+      [await zoomIn.getAttribute('title'), await zoomOut.getAttribute('title'), await fit.getAttribute('title')],
+      ['Zoom In', 'Zoom Out', 'Fit View'],
+    );
+    assert.equal(await page.locator('.react-flow__controls-interactive').count(), 0, 'no lock button');
+
+    const start = await viewport(page);
+    await page.mouse.move(area.x + 100, area.y + 100);
+    await page.mouse.wheel(0, 100);
+    await frames(page);
+    let now = await viewport(page);
+    assert.ok(Math.abs(now.y - (start.y - 50)) < 0.01 && now.x === start.x && now.zoom === start.zoom, JSON.stringify({ start, now }));
+
+    await page.keyboard.down('Control');
+    await page.mouse.wheel(0, -100);
+    await page.keyboard.up('Control');
+    await frames(page);
+    const zoomed = await viewport(page);
+    assert.ok(Math.abs(zoomed.zoom - Math.min(2, now.zoom * 2 ** 0.2)) < 1e-4, JSON.stringify({ now, zoomed }));
+
+    for (let i = 0; i < 12 && (await zoomIn.isEnabled()); i++) await zoomIn.click();
+    assert.equal((await viewport(page)).zoom, 2);
+    assert.equal(await zoomIn.isDisabled(), true);
+    await page.mouse.dblclick(area.x + 30, area.y + 30);
+    await page.waitForTimeout(400);
+    assert.equal((await viewport(page)).zoom, 2, 'a double-click never passes the largest zoom');
+
+    for (let i = 0; i < 12 && (await zoomOut.isEnabled()); i++) await zoomOut.click();
+    now = await viewport(page);
+    assert.equal(now.zoom, 0.5);
+    assert.equal(await zoomOut.isDisabled(), true);
+    await page.mouse.dblclick(area.x + 30, area.y + 30);
+    await page.waitForTimeout(100);
+    const during = await viewport(page);
+    await page.waitForTimeout(300);
+    const doubled = await viewport(page);
+    assert.ok(during.zoom > 0.5 && during.zoom < 1, 'the double-click zoom is animated');
+    assert.equal(doubled.zoom, 1);
+
+    await fit.click();
+    await frames(page);
+    const fitted = await viewport(page);
+    assert.ok(fitted.zoom >= 0.5 && fitted.zoom <= 2);
+    assert.notDeepEqual(fitted, doubled);
+    await done();
+  });
+
+  it('colours the edges from the theme, following a switch to the dark scheme', async () => {
+    const { page, done } = await openCanvas(
+      playlistText('a.mp4', [video('a.mp4', { next: 'b.mp4' }), video('b.mp4', { serial_triggers: [{ receive: 1, jump_to: 'a.mp4' }] })]),
+    );
+    const colours = () =>
+      page.evaluate(() => {
+        const stops = (id) => [...document.getElementById(id).querySelectorAll('stop')].map((stop) => getComputedStyle(stop).stopColor);
+        const arrow = (kind) => getComputedStyle(document.querySelector(`#canvas-arrowhead-${kind} polyline`)).fill;
+        return { next: stops('edge-gradient-next-a.mp4'), serial: stops('edge-gradient-serial-b.mp4-0'), arrows: [arrow('next'), arrow('serial')] };
+      });
+    assert.deepEqual(await colours(), {
+      next: ['rgb(248, 251, 255)', 'rgb(30, 58, 138)'],
+      serial: ['rgb(255, 253, 245)', 'rgb(120, 53, 15)'],
+      arrows: ['rgb(30, 58, 138)', 'rgb(120, 53, 15)'],
+    });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    assert.deepEqual(await colours(), {
+      next: ['rgb(23, 37, 84)', 'rgb(191, 219, 254)'],
+      serial: ['rgb(74, 56, 20)', 'rgb(252, 211, 77)'],
+      arrows: ['rgb(191, 219, 254)', 'rgb(252, 211, 77)'],
+    });
+    await done();
+  });
+});

@@ -1,0 +1,157 @@
+import { useStore } from '@xyflow/react';
+import type { Edge, EdgeProps, ReactFlowState } from '@xyflow/react';
+import { createContext, memo, useContext } from 'react';
+import { createPortal } from 'react-dom';
+
+import { boxesMeet, dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
+import type { DashedStretch, Piece } from './edgeGeometry';
+import type { EdgeKind } from './edges';
+
+export interface PlaylistEdgeData extends Record<string, unknown> {
+  readonly kind: EdgeKind;
+  readonly label: string | null;
+  /** Signed distance of the curve's control point from the straight line; see `PlaylistEdge.bend`. */
+  readonly bend: number;
+}
+
+export const PLAYLIST_EDGE_TYPE = 'playlistLink';
+
+export type PlaylistEdgeRecord = Edge<PlaylistEdgeData, typeof PLAYLIST_EDGE_TYPE>;
+
+/**
+ * Where edge labels go: a layer above the edges and under the nodes. One element for the
+ * whole canvas, handed down once, so that a label costs no lookup when its edge redraws.
+ */
+export const EdgeLabelLayerContext = createContext<HTMLElement | null>(null);
+
+export const arrowheadId = (kind: EdgeKind) => `canvas-arrowhead-${kind}`;
+
+export const gradientId = (edgeId: string) => `edge-gradient-${edgeId}`;
+
+/**
+ * A reference to an element of the page by id, for a paint or marker property. Ids are
+ * item ids and may hold any character: the fragment is percent-encoded and the URL
+ * quoted, so that a parenthesis, blank or quote in an id cannot end the reference early.
+ */
+export function localReference(id: string): string {
+  return `url("#${encodeURIComponent(id)}")`;
+}
+
+/**
+ * A link between two items: two pieces, one gradient from source to target laid in canvas
+ * coordinates, the arrowhead at the end of the first piece, and the label, if any, in the
+ * label layer. The toolkit hands it the anchor points: 3 units below the source node and
+ * 3 above the target node.
+ */
+function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgeProps<PlaylistEdgeRecord>) {
+  const labelLayer = useContext(EdgeLabelLayerContext);
+  if (!data) return null;
+  const source = { x: sourceX, y: sourceY };
+  const target = { x: targetX, y: targetY };
+  const { first, second, firstPiece, secondPiece, labelAt } = edgeGeometry(source, target, data.bend);
+  const gradient = gradientId(id);
+  const stroke = localReference(gradient);
+  const arrowhead = localReference(arrowheadId(data.kind));
+  const pieceClass = `canvas-edge__piece canvas-edge__piece--${data.kind}`;
+  return (
+    <>
+      <defs>
+        <linearGradient id={gradient} gradientUnits="userSpaceOnUse" x1={sourceX} y1={sourceY} x2={targetX} y2={targetY}>
+          <stop offset="0%" className={`canvas-edge__start canvas-edge__start--${data.kind}`} />
+          <stop offset="100%" className={`canvas-edge__end canvas-edge__end--${data.kind}`} />
+        </linearGradient>
+      </defs>
+      {data.kind === 'serial' ? (
+        <>
+          <DashedPiece piece={first} className={pieceClass} stroke={stroke} markerEnd={arrowhead} />
+          <DashedPiece piece={second} className={pieceClass} stroke={stroke} />
+        </>
+      ) : (
+        <>
+          <path className={pieceClass} d={firstPiece} stroke={stroke} markerEnd={arrowhead} />
+          <path className={pieceClass} d={secondPiece} stroke={stroke} />
+        </>
+      )}
+      {data.label !== null &&
+        labelLayer !== null &&
+        createPortal(
+          <div
+            className="canvas-edge-label"
+            style={{ transform: `translate(-50%, -50%) translate(${labelAt.x}px, ${labelAt.y}px)` }}
+          >
+            {data.label}
+          </div>,
+          labelLayer,
+        )}
+    </>
+  );
+}
+
+export const CanvasEdge = memo(CanvasEdgeView);
+
+interface PieceLook {
+  readonly className: string;
+  readonly stroke: string;
+  readonly markerEnd?: string | undefined;
+}
+
+/** A dashed piece; a long one is cut into stretches, of which only those near the view are drawn. */
+function DashedPiece({ piece, ...look }: { piece: Piece } & PieceLook) {
+  const stretches = dashedStretches(piece);
+  if (stretches.length === 1) return <path className={look.className} d={piecePath(piece)} stroke={look.stroke} markerEnd={look.markerEnd} />;
+  return <StretchesNearView stretches={stretches} {...look} />;
+}
+
+// As text, so that the drawing toolkit's store tells a change by comparing two strings.
+const windowKey = (state: ReactFlowState) => {
+  const { left, top, right, bottom } = viewWindow(state.transform, state.width, state.height);
+  return `${left} ${top} ${right} ${bottom}`;
+};
+
+function StretchesNearView({ stretches, className, stroke, markerEnd }: { stretches: DashedStretch[] } & PieceLook) {
+  const [left, top, right, bottom] = useStore(windowKey).split(' ').map(Number) as [number, number, number, number];
+  const near = { left, top, right, bottom };
+  const last = stretches.length - 1;
+  return stretches.map(({ piece, dashOffset, box }, index) =>
+    boxesMeet(box, near) ? (
+      <path
+        key={index}
+        className={className}
+        d={piecePath(piece)}
+        stroke={stroke}
+        strokeDashoffset={dashOffset || undefined}
+        markerEnd={index === last ? markerEnd : undefined}
+      />
+    ) : null,
+  );
+}
+
+/**
+ * The two arrowheads every edge refers to, one per kind: a closed triangle in the kind's
+ * end colour, sized with the stroke (12.5 stroke widths square, the triangle 5 by 8 of a
+ * 20-unit box), its tip on the end of the piece it is attached to.
+ */
+export function ArrowheadDefinitions() {
+  return (
+    <svg className="canvas-panel__arrowheads" aria-hidden="true">
+      <defs>
+        {(['next', 'serial'] as const).map((kind) => (
+          <marker
+            key={kind}
+            id={arrowheadId(kind)}
+            className={`canvas-edge__arrowhead canvas-edge__arrowhead--${kind}`}
+            viewBox="-10 -10 20 20"
+            markerUnits="strokeWidth"
+            markerWidth="12.5"
+            markerHeight="12.5"
+            refX="0"
+            refY="0"
+            orient="auto"
+          >
+            <polyline points="-5,-4 0,0 -5,4 -5,-4" />
+          </marker>
+        ))}
+      </defs>
+    </svg>
+  );
+}

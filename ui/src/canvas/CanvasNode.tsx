@@ -1,0 +1,104 @@
+import { Handle, Position } from '@xyflow/react';
+import type { Node, NodeProps } from '@xyflow/react';
+import { memo, useState } from 'react';
+
+import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
+
+/** What a node shows of its item; the canvas builds it from the document. */
+export interface PlaylistNodeData extends Record<string, unknown> {
+  /** The item's id. */
+  readonly label: string;
+  /** The item's `type`: "video", "image", or whatever a hand-written file says. */
+  readonly itemType: string;
+  /** The media URL of the item's file. */
+  readonly mediaSrc: string;
+  /** The item's id equals play_start exactly (a base-name match does not count). */
+  readonly isPlayStart: boolean;
+  /** The item has a non-empty `reversed_file`. */
+  readonly isReversePaired: boolean;
+  readonly isSelected: boolean;
+}
+
+export const PLAYLIST_NODE_TYPE = 'playlistItem';
+
+export type PlaylistNode = Node<PlaylistNodeData, typeof PLAYLIST_NODE_TYPE>;
+
+// Every node has the same size, fixed by the style sheet (the label keeps to one line),
+// so the canvas knows it before the browser lays anything out and can draw edges and fit
+// the view in the first frame.
+export const NODE_WIDTH = 132;
+export const NODE_HEIGHT = 124;
+const ANCHOR = 6;
+
+/**
+ * Where the anchors sit, handed to the toolkit with every node so that it need not
+ * measure them: centred on the top and bottom edges, so that an edge leaves 3 units below
+ * its source and arrives 3 units above its target.
+ */
+export const NODE_ANCHORS = [
+  { type: 'target', position: Position.Top, x: (NODE_WIDTH - ANCHOR) / 2, y: -ANCHOR / 2, width: ANCHOR, height: ANCHOR },
+  {
+    type: 'source',
+    position: Position.Bottom,
+    x: (NODE_WIDTH - ANCHOR) / 2,
+    y: NODE_HEIGHT - ANCHOR / 2,
+    width: ANCHOR,
+    height: ANCHOR,
+  },
+] satisfies Node['handles'];
+
+/**
+ * A picture filling the node's picture box. One that cannot be read leaves the box empty:
+ * no broken-picture sign, no alternative text. It is loaded lazily, so that opening a long
+ * playlist reads only the pictures in view.
+ */
+function Picture({ src }: { src: string }) {
+  const [failed, setFailed] = useState<string | null>(null);
+  if (failed === src) return <div className="canvas-node__thumb" />;
+  return (
+    <img
+      className="canvas-node__thumb"
+      src={src}
+      alt=""
+      draggable={false}
+      loading="lazy"
+      decoding="async"
+      onError={() => setFailed(src)}
+    />
+  );
+}
+
+function VideoPicture({ mediaSrc }: { mediaSrc: string }) {
+  const thumbnail = useVideoThumbnail(mediaSrc);
+  if (thumbnail.state !== 'picture') {
+    return (
+      <div className="canvas-node__icon" aria-hidden="true">
+        🎬
+      </div>
+    );
+  }
+  return <Picture src={thumbnail.url} />;
+}
+
+/** One playlist item on the canvas: anchors, picture, label and badges. */
+function CanvasNodeView({ data }: NodeProps<PlaylistNode>) {
+  const { label, itemType, mediaSrc, isPlayStart, isReversePaired, isSelected } = data;
+  let className = 'canvas-node';
+  if (isPlayStart) className += ' canvas-node--play-start';
+  if (isSelected) className += ' canvas-node--selected';
+  return (
+    <div className={className}>
+      <Handle type="target" position={Position.Top} isConnectable={false} />
+      {itemType === 'video' ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
+      <div className="canvas-node__label" title={label}>
+        {label}
+      </div>
+      {isPlayStart && <span className="canvas-node__badge canvas-node__badge--start">▶ start</span>}
+      {isReversePaired && <span className="canvas-node__badge canvas-node__badge--reverse">⏪ reverse</span>}
+      <Handle type="source" position={Position.Bottom} isConnectable={false} />
+    </div>
+  );
+}
+
+/** Drawn again only when its data changes; dragging another node leaves it alone. */
+export const CanvasNode = memo(CanvasNodeView);

@@ -1,0 +1,229 @@
+import { Background, BackgroundVariant, ControlButton, Controls, ReactFlow, applyNodeChanges, useReactFlow } from '@xyflow/react';
+import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
+import '@xyflow/react/dist/style.css';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { DragEvent } from 'react';
+
+import { keyedItems } from '../editor/derived';
+import { initialLayout } from '../editor/layout';
+import { createItem, moveItem, select } from '../editor/operations';
+import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
+import { useHost } from '../host/HostContext';
+import { playRootMediaUrl } from '../host/mediaUrls';
+import { ArrowheadDefinitions, CanvasEdge, EdgeLabelLayerContext, PLAYLIST_EDGE_TYPE } from './CanvasEdge';
+import type { PlaylistEdgeRecord } from './CanvasEdge';
+import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
+import type { PlaylistNode } from './CanvasNode';
+import { readDragPayload } from './dragPayload';
+import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport } from './fit';
+import type { ZoomLimits } from './fit';
+import { buildFlowEdges, buildNodes } from './flowElements';
+
+const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
+const edgeTypes = { [PLAYLIST_EDGE_TYPE]: CanvasEdge };
+
+/** How long a view change asked for by the editor (focus, zoom to fit) takes. */
+const VIEW_TRANSITION_MS = 350;
+
+const HINT = 'Drag files from the Library to place them here';
+
+/** The document's nodes, rebuilt from the editor's state; the same objects where nothing changed. */
+function useDocumentNodes(): PlaylistNode[] {
+  const items = useEditor(keyedItems);
+  const playStart = useEditor((state) => state.document.play_start);
+  const positions = useEditor((state) => state.positions);
+  const selectedId = useEditor((state) => state.selectedId);
+  const store = useEditorStore();
+  const host = useHost();
+  const playRoot = usePlayRootPath();
+  const last = useRef<PlaylistNode[]>([]);
+  return useMemo(() => {
+    last.current = buildNodes(
+      {
+        items,
+        playStart,
+        positions,
+        selectedId,
+        mediaUrl: (file) => playRootMediaUrl(host, playRoot, file),
+        initialLayout: () => initialLayout(store.get().document),
+      },
+      last.current,
+    );
+    return last.current;
+  }, [items, playStart, positions, selectedId, host, playRoot, store]);
+}
+
+function useDocumentEdges(): PlaylistEdgeRecord[] {
+  const items = useEditor(keyedItems);
+  const last = useRef<PlaylistEdgeRecord[]>([]);
+  return useMemo(() => (last.current = buildFlowEdges(items, last.current)), [items]);
+}
+
+/**
+ * The node list as drawn: the document's nodes, except that a node being dragged moves
+ * here first and reaches the editor only when the drag ends. Nothing but a move is taken
+ * from the toolkit, so no key or gesture can remove or add a node.
+ */
+function useDrawnNodes(documentNodes: PlaylistNode[]) {
+  const [drawn, setDrawn] = useState({ from: documentNodes, nodes: documentNodes });
+  if (drawn.from !== documentNodes) setDrawn({ from: documentNodes, nodes: documentNodes });
+  const onNodesChange = useCallback((changes: NodeChange<PlaylistNode>[]) => {
+    const moves = changes.filter((change) => change.type === 'position');
+    if (moves.length === 0) return;
+    setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
+  }, []);
+  return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange };
+}
+
+/** A layer of its own inside the toolkit's label layer, which sits between the edges and the nodes. */
+function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>): HTMLElement {
+  const [layer] = useState(() => {
+    const element = document.createElement('div');
+    element.className = 'canvas-panel__edge-labels';
+    return element;
+  });
+  useLayoutEffect(() => {
+    container.current?.querySelector('.react-flow__edgelabel-renderer')?.append(layer);
+    return () => layer.remove();
+  }, [container, layer]);
+  return layer;
+}
+
+/**
+ * The pannable plane with the document's nodes and edges. It is the only part of the
+ * editor that redraws while a node is dragged, and then only the dragged node and the
+ * edges that touch it. Only what is in view is drawn: a long playlist's circle is far
+ * larger than the window, and the view is fitted and focused from the node records, so
+ * nothing needs a node that is not drawn.
+ */
+export const CanvasPlane = memo(function CanvasPlane() {
+  const store = useEditorStore();
+  const flow = useReactFlow<PlaylistNode, PlaylistEdgeRecord>();
+  const area = useRef<HTMLDivElement>(null);
+  const documentNodes = useDocumentNodes();
+  const edges = useDocumentEdges();
+  const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
+  const labelLayer = useEdgeLabelLayer(area);
+  const [ready, setReady] = useState(false);
+
+  const latestNodes = useRef(nodes);
+  latestNodes.current = nodes;
+
+  const fit = useCallback(
+    (only: readonly PlaylistNode[], limits: ZoomLimits, duration: number) => {
+      const box = boundingBox(only.map((node) => ({ ...node.position, width: NODE_WIDTH, height: NODE_HEIGHT })));
+      const element = area.current;
+      if (!box || !element) return;
+      const size = { width: element.clientWidth, height: element.clientHeight };
+      void flow.setViewport(fitViewport(box, size, limits), duration > 0 ? { duration } : undefined);
+    },
+    [flow],
+  );
+
+  const onInit = useCallback(() => {
+    fit(latestNodes.current, CANVAS_ZOOM, 0);
+    setReady(true);
+  }, [fit]);
+
+  const focusRequest = useEditor((state) => state.focusRequest);
+  useEffect(() => {
+    if (!ready || focusRequest === null) return;
+    const node = latestNodes.current.find((candidate) => candidate.data.label === focusRequest.id);
+    if (node) fit([node], FOCUS_ZOOM, VIEW_TRANSITION_MS);
+  }, [ready, focusRequest, fit]);
+
+  const zoomToFitNonce = useEditor((state) => state.zoomToFitNonce);
+  useEffect(() => {
+    if (ready && zoomToFitNonce > 0) fit(latestNodes.current, CANVAS_ZOOM, VIEW_TRANSITION_MS);
+  }, [ready, zoomToFitNonce, fit]);
+
+  const onNodeClick: NodeMouseHandler<PlaylistNode> = useCallback(
+    (_, node) => store.update((state) => select(state, node.data.label)),
+    [store],
+  );
+  const onPaneClick = useCallback(() => store.update((state) => select(state, null)), [store]);
+  const onNodeDragStop: OnNodeDrag<PlaylistNode> = useCallback(
+    (_, node) => store.update((state) => moveItem(state, node.data.label, node.position)),
+    [store],
+  );
+
+  // Anything dragged over the canvas may be dropped; only a library entry creates an item.
+  // The default is always refused, so a file from outside never replaces the page.
+  const onDragOver = useCallback((event: DragEvent) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  }, []);
+  const onDrop = useCallback(
+    (event: DragEvent) => {
+      event.preventDefault();
+      const payload = readDragPayload(event.dataTransfer);
+      if (!payload) return;
+      const at = flow.screenToFlowPosition({ x: event.clientX, y: event.clientY }, { snapToGrid: false });
+      store.update((state) => createItem(state, payload, at));
+    },
+    [flow, store],
+  );
+
+  const empty = nodes.length === 0;
+  return (
+    <div className="canvas-panel__dropzone" ref={area} onDragOver={onDragOver} onDrop={onDrop}>
+      <EdgeLabelLayerContext.Provider value={labelLayer}>
+        <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
+          nodes={nodes}
+          edges={edges}
+          nodeTypes={nodeTypes}
+          edgeTypes={edgeTypes}
+          onNodesChange={onNodesChange}
+          onNodeClick={onNodeClick}
+          onPaneClick={onPaneClick}
+          onNodeDragStop={onNodeDragStop}
+          onInit={onInit}
+          onlyRenderVisibleElements
+          minZoom={CANVAS_ZOOM.min}
+          maxZoom={CANVAS_ZOOM.max}
+          panOnScroll
+          panOnScrollSpeed={0.5}
+          zoomOnScroll={false}
+          zoomOnPinch
+          zoomOnDoubleClick
+          nodesConnectable={false}
+          elementsSelectable={false}
+          edgesFocusable={false}
+          edgesReconnectable={false}
+          deleteKeyCode={null}
+          selectionKeyCode={null}
+          multiSelectionKeyCode={null}
+          proOptions={{ hideAttribution: true }}
+        >
+          <ArrowheadDefinitions />
+          <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
+          <Controls showFitView={false} showInteractive={false}>
+            <ControlButton
+              className="react-flow__controls-fitview"
+              title="Fit View"
+              aria-label="Fit View"
+              onClick={() => fit(latestNodes.current, CANVAS_ZOOM, 0)}
+            >
+              <FitIcon />
+            </ControlButton>
+          </Controls>
+        </ReactFlow>
+      </EdgeLabelLayerContext.Provider>
+      {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
+      {!ready && (
+        <div className="canvas-panel__loading">
+          <div className="spinner" />
+          <div className="canvas-panel__loading-text">Loading canvas…</div>
+        </div>
+      )}
+    </div>
+  );
+});
+
+function FitIcon() {
+  return (
+    <svg viewBox="0 0 32 32" aria-hidden="true">
+      <path d="M2 11V2h9v4H6v5zM21 2h9v9h-4V6h-5zM30 21v9h-9v-4h5v-5zM11 30H2v-9h4v5h5z" />
+    </svg>
+  );
+}

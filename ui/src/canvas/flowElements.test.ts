@@ -1,0 +1,84 @@
+import { describe, expect, it } from 'vitest';
+import { image, jumps, video } from '../editor/testing';
+import type { Item } from '../playlist/types';
+import type { KeyedItem } from '../editor/derived';
+import type { NodeSources } from './flowElements';
+import { buildFlowEdges, buildNodes } from './flowElements';
+
+const keyed = (items: Item[]): KeyedItem[] => items.map((item, i) => ({ key: `k${i}`, item }));
+
+function sources(items: Item[], overrides: Partial<NodeSources> = {}): NodeSources {
+  return {
+    items: keyed(items),
+    playStart: '',
+    positions: new Map(items.map((item, i) => [item.id, { x: i * 10, y: 0 }])),
+    selectedId: null,
+    mediaUrl: (file) => `media:/root/${file}`,
+    initialLayout: () => new Map(),
+    ...overrides,
+  };
+}
+
+describe('canvas nodes', () => {
+  it('show what the item is, with the start badge only for the exact start id', () => {
+    const items = [
+      video('intro', { file: 'videos/intro.mp4', reversed_file: 'videos/back.mp4' }),
+      image('logo.png', { file: 'images/logo.png', reversed_file: '' }),
+      { ...video('odd'), type: 'slide' },
+    ];
+    const byId = (playStart: string, selectedId: string | null) =>
+      buildNodes(sources(items, { playStart, selectedId }), []).map((node) => [node.id, node.data]);
+    expect(byId('intro', 'logo.png')).toEqual([
+      ['k0', { label: 'intro', itemType: 'video', mediaSrc: 'media:/root/videos/intro.mp4', isPlayStart: true, isReversePaired: true, isSelected: false }],
+      ['k1', { label: 'logo.png', itemType: 'image', mediaSrc: 'media:/root/images/logo.png', isPlayStart: false, isReversePaired: false, isSelected: true }],
+      ['k2', { label: 'odd', itemType: 'slide', mediaSrc: 'media:/root/videos/odd', isPlayStart: false, isReversePaired: false, isSelected: false }],
+    ]);
+    // play_start that reaches "intro" only through its file's base name: a valid start, but no badge.
+    expect(byId('intro.mp4', null).map(([, data]) => (data as { isPlayStart: boolean }).isPlayStart)).toEqual([false, false, false]);
+  });
+
+  it('stand at their positions; an item without one gets its initial-layout place', () => {
+    let asked = 0;
+    const nodes = buildNodes(
+      sources([video('a'), video('b')], {
+        positions: new Map([['a', { x: 5, y: 6 }]]),
+        initialLayout: () => (asked++, new Map([['b', { x: 180, y: 360 }]])),
+      }),
+      [],
+    );
+    expect(nodes.map((node) => node.position)).toEqual([{ x: 5, y: 6 }, { x: 180, y: 360 }]);
+    expect(asked).toBe(1);
+  });
+
+  it('are rebuilt only where something changed', () => {
+    const items = [video('a'), video('b'), video('c'), video('d')];
+    const first = buildNodes(sources(items, { selectedId: 'a' }), []);
+    const selectedB = buildNodes(sources(items, { selectedId: 'b' }), first);
+    expect(selectedB.map((node, i) => node === first[i])).toEqual([false, false, true, true]);
+
+    const moved = new Map(sources(items).positions).set('c', { x: 99, y: 99 });
+    const afterMove = buildNodes(sources(items, { selectedId: 'b', positions: moved }), selectedB);
+    expect(afterMove.map((node, i) => node === selectedB[i])).toEqual([true, true, false, true]);
+    expect(afterMove[2]!.data).toBe(selectedB[2]!.data);
+  });
+});
+
+describe('canvas edges', () => {
+  it('join the items by key and keep ids unique where item ids repeat', () => {
+    const items = [video('a', { next: 'b' }), video('b', { serial_triggers: jumps([1, 'a']) }), video('a', { next: 'b' })];
+    const edges = buildFlowEdges(keyed(items), []);
+    expect(edges.map((edge) => [edge.id, edge.source, edge.target])).toEqual([
+      ['next-a', 'k0', 'k1'],
+      ['serial-b-0', 'k1', 'k0'],
+      ['next-a~2', 'k2', 'k1'],
+    ]);
+  });
+
+  it('are handed back unchanged unless their ends or looks change', () => {
+    const items = [image('a', { next: 'b' }), video('b', { next: 'c' }), video('c')];
+    const first = buildFlowEdges(keyed(items), []);
+    const relabelled = buildFlowEdges(keyed([{ ...items[0]!, timeout: 9 }, items[1]!, items[2]!]), first);
+    expect(relabelled.map((edge, i) => edge === first[i])).toEqual([false, true]);
+    expect(relabelled[0]!.data?.label).toBe('9s');
+  });
+});
