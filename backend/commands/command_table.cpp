@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 
+#include "media_probe/media_probe.hpp"
 #include "play_root/media_grants.hpp"
 #include "play_root/media_name.hpp"
 #include "play_root/path_rules.hpp"
@@ -92,6 +93,18 @@ std::vector<Command> command_table() {
         },
         arg<std::string>("playRoot"), arg<playlist::PlaylistFile>("playlist"), arg<std::string>("authoredWith")));
     // --- end of settings, playlist load and save ----------------------------------------
+
+    // --- Playback simulator --------------------------------------------------------------
+    // A video's length in milliseconds, or null where it cannot be told. On a worker: the
+    // probe reads the file and may wait for its time limit.
+    table.push_back(command(
+        "probe_media_duration", Kind::async,
+        [](HostContext&, std::string file_path) -> CommandResult {
+            auto duration = media_probe::probe_media_duration(file_path);
+            return duration ? Json(*duration) : Json(nullptr);
+        },
+        arg<std::string>("filePath")));
+    // --- end of playback simulator -------------------------------------------------------
 
     return table;
 }

@@ -2,30 +2,21 @@
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 
+#include "common/unique_handle.hpp"
 #include "media_probe/bounded_call.hpp"
 #include "media_probe/media_probe.hpp"
 
 namespace brivo::media_probe {
 namespace {
 
-// Owners for what GLib hands over with a reference or an allocation of its own
-// (transfer full): each releases exactly once and never adds a reference.
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct GErrorRelease {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct GFreeRelease {
-    void operator()(gchar* text) const { g_free(text); }
-};
+// Every handle below comes with a reference or allocation of its own (transfer full),
+// which the owner takes over and releases once; none is floating.
 template <class T>
-using GObjectOwner = std::unique_ptr<T, GObjectRelease>;
-using ErrorOwner = std::unique_ptr<GError, GErrorRelease>;
-using TextOwner = std::unique_ptr<gchar, GFreeRelease>;
+using GObjectOwner = UniqueHandle<T*, FreeWith<g_object_unref>>;
+using ErrorOwner = UniqueHandle<GError*, FreeWith<g_error_free>>;
+using TextOwner = UniqueHandle<gchar*, FreeWith<g_free>>;
 
 // GStreamer wants one initialisation per process; the web view may have done it
 // already, which is harmless. Loading the plugin registry can take a while on the

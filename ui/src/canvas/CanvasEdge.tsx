@@ -3,6 +3,7 @@ import type { Edge, EdgeProps, ReactFlowState } from '@xyflow/react';
 import { createContext, memo, useContext } from 'react';
 import { createPortal } from 'react-dom';
 
+import { useTakenEdgeMark } from '../simulator/useSimulator';
 import { boxesMeet, dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
 import type { DashedStretch, Piece } from './edgeGeometry';
 import type { EdgeKind } from './edges';
@@ -43,8 +44,16 @@ export function localReference(id: string): string {
  * label layer. The toolkit hands it the anchor points: 3 units below the source node and
  * 3 above the target node.
  */
-function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgeProps<PlaylistEdgeRecord>) {
+function CanvasEdgeView(props: EdgeProps<PlaylistEdgeRecord>) {
+  const { id, sourceX, sourceY, targetX, targetY, data } = props;
   const labelLayer = useContext(EdgeLabelLayerContext);
+  // The playback simulator's flash on the arrow it just took; 0 while it is closed.
+  const taken = useTakenEdgeMark({
+    kind: data?.kind ?? '',
+    source: props.source,
+    target: props.target,
+    label: data?.label ?? null,
+  });
   if (!data) return null;
   const source = { x: sourceX, y: sourceY };
   const target = { x: targetX, y: targetY };
@@ -72,6 +81,7 @@ function CanvasEdgeView({ id, sourceX, sourceY, targetX, targetY, data }: EdgePr
           <path className={pieceClass} d={secondPiece} stroke={stroke} />
         </>
       )}
+      {taken > 0 && <path key={taken} className="simulator-edge-taken" d={`${firstPiece} ${secondPiece}`} />}
       {data.label !== null &&
         labelLayer !== null &&
         createPortal(

@@ -2,6 +2,7 @@ import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
 import { memo, useState } from 'react';
 
+import { usePlayingMark } from '../simulator/useSimulator';
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
 
 /** What a node shows of its item; the canvas builds it from the document. */
@@ -81,11 +82,13 @@ function VideoPicture({ mediaSrc }: { mediaSrc: string }) {
 }
 
 /** One playlist item on the canvas: anchors, picture, label and badges. */
-function CanvasNodeView({ data }: NodeProps<PlaylistNode>) {
+function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
   const { label, itemType, mediaSrc, isPlayStart, isReversePaired, isSelected } = data;
+  const isPlaying = usePlayingMark(id);
   let className = 'canvas-node';
   if (isPlayStart) className += ' canvas-node--play-start';
   if (isSelected) className += ' canvas-node--selected';
+  if (isPlaying) className += ' canvas-node--simulator-playing';
   return (
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />

@@ -33,7 +33,13 @@ function SimulatorPanel() {
     <section className="simulator-panel" aria-label="Playback simulator">
       <div className="simulator-panel__header">
         <span>Simulator</span>
-        <button type="button" className="simulator-panel__close" title="Close the simulator" onClick={actions.close}>
+        <button
+          type="button"
+          className="simulator-panel__close"
+          aria-label="Close the simulator"
+          title="Close the simulator"
+          onClick={actions.close}
+        >
           ✕
         </button>
       </div>

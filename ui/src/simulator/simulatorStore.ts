@@ -79,6 +79,8 @@ export interface CanvasMarks {
     readonly sourceKey: string;
     readonly targetKey: string;
     readonly trigger: number | null;
+    /** The receive byte of a serial trigger as its arrow's label shows it; null for `next`. */
+    readonly label: string | null;
     readonly seq: number;
   } | null;
 }
@@ -103,6 +105,10 @@ export function canvasMarks(state: SimulatorState): CanvasMarks | null {
               sourceKey: keys[taken.source] ?? '',
               targetKey: keys[taken.target] ?? '',
               trigger: taken.trigger,
+              label:
+                taken.trigger === null
+                  ? null
+                  : String(session.run.source.playlist[taken.source]?.serial_triggers[taken.trigger]?.receive ?? ''),
               seq: taken.seq,
             },
     };
@@ -111,8 +117,17 @@ export function canvasMarks(state: SimulatorState): CanvasMarks | null {
   return marks;
 }
 
-/** Equal when the canvas would draw the same marks, so a clock tick alone redraws nothing. */
-export function sameMarks(a: CanvasMarks | null, b: CanvasMarks | null): boolean {
-  if (a === null || b === null) return a === b;
-  return a.playingKey === b.playingKey && a.taken?.seq === b.taken?.seq;
+/** Whether an arrow of the canvas is the one the run last took. */
+export function isTakenEdge(
+  marks: CanvasMarks | null,
+  edge: { readonly kind: string; readonly source: string; readonly target: string; readonly label: string | null },
+): boolean {
+  const taken = marks?.taken;
+  if (!taken) return false;
+  return (
+    taken.kind === edge.kind &&
+    taken.sourceKey === edge.source &&
+    taken.targetKey === edge.target &&
+    (taken.kind === 'next' || taken.label === edge.label)
+  );
 }
