@@ -3,22 +3,56 @@
 // JSON with nlohmann's parser; saving against a bare write of the same bytes. A save must
 // also test every item's media file on disk and make the new file durable, so a second
 // floor adds those: the same bytes written and flushed, plus one stat() per item. Prints
-// the ratios at the end.
+// the ratios at the end, and the memory that answering the load command takes against
+// the memory of reading the file alone.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "commands/command_table.hpp"
+#include "commands/dispatcher.hpp"
 #include "common/json.hpp"
 #include "platform/files.hpp"
 #include "playlist/load_save.hpp"
 #include "playlist/writing.hpp"
+
+namespace {
+
+// Heap in use and its high-water mark, counted by this program's own operator new, so
+// that memory reused from earlier work counts as much as fresh memory.
+std::atomic<long> heap_in_use{0}, heap_peak{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    const long now = heap_in_use += static_cast<long>(malloc_usable_size(block));
+    long peak = heap_peak.load();
+    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+    }
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (!block) return;
+    heap_in_use -= static_cast<long>(malloc_usable_size(block));
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace {
 
@@ -160,6 +194,44 @@ private:
     std::map<std::string, double> times_;
 };
 
+// Peak heap of `work` above what was in use before it, in bytes.
+template <class Work>
+long peak_growth(Work&& work) {
+    const long before = heap_in_use.load();
+    heap_peak.store(before);
+    work();
+    return heap_peak.load() - before;
+}
+
+// The load command answered through the dispatcher, against reading the file alone; and,
+// for comparison, the answer made the way it once was, through a JSON tree.
+void print_load_memory() {
+    const fs::path root = fixture().json_root;
+    const std::string path = (root / "playlist.brv").string();
+    commands::HostContext context;
+    commands::WorkerPool workers(1);
+    commands::Dispatcher dispatcher(commands::command_table(), context, workers, nullptr);
+    std::vector<double> ratios, tree_ratios;
+    for (int round = 0; round < 3; ++round) {
+        const long floor = peak_growth([&] { benchmark::DoNotOptimize(platform::read_file(path)); });
+        const long command = peak_growth([&] {
+            dispatcher.dispatch("load_playlist_file", commands::Payload::json(Json{{"playRoot", root.string()}}),
+                                [](Answer answer) { benchmark::DoNotOptimize(answer.envelope()); });
+        });
+        const long tree = peak_growth([&] {
+            auto loaded = playlist::load_playlist_file(root.string());
+            benchmark::DoNotOptimize(Answer::success(playlist::to_json(loaded.value())).envelope());
+        });
+        ratios.push_back(static_cast<double>(command) / static_cast<double>(floor));
+        tree_ratios.push_back(static_cast<double>(tree) / static_cast<double>(floor));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(tree_ratios.begin(), tree_ratios.end());
+    std::printf("load_playlist_file answer, peak memory / reading the file: median %.2fx (spread %.2f-%.2fx); "
+                "through a JSON tree it would be %.2fx\n",
+                ratios[1], ratios[0], ratios[2], tree_ratios[1]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +244,7 @@ int main(int argc, char** argv) {
     reporter.print_ratio("save / bare write of the same bytes", "BM_Save", "BM_SaveFloorBareWrite", 1.5);
     reporter.print_ratio("save / flushed write of the same bytes plus a stat per item", "BM_Save",
                          "BM_SaveFloorFlushedWriteAndStats", 1.5);
+    print_load_memory();
     fs::remove_all(fixture().json5_root.parent_path());
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,7 @@
 
 #include "commands/decode.hpp"
 #include "commands/host_context.hpp"
+#include "common/answer.hpp"
 #include "common/json.hpp"
 #include "common/result.hpp"
 
@@ -19,8 +20,28 @@ namespace brivo::commands {
 
 enum class Kind { sync, async };
 
+// A command's success value: a JSON value, or one already written as compact JSON text. A
+// large playlist is answered as text: its tree would take several times the text's size.
+class CommandValue {
+public:
+    CommandValue(Json value) : value_(std::move(value)) {}
+    static CommandValue written(std::string json_text) {
+        CommandValue value{Json()};
+        value.text_ = std::move(json_text);
+        value.written_ = true;
+        return value;
+    }
+
+    Answer answer() && { return written_ ? Answer{true, std::move(text_)} : Answer::success(value_); }
+
+private:
+    Json value_;
+    std::string text_;
+    bool written_ = false;
+};
+
 // Success value, or failure value (a JSON string, or a list of strings for a refused save).
-using CommandResult = Result<Json, Json>;
+using CommandResult = Result<CommandValue, Json>;
 
 // What a call carries: a JSON value (normally an object of arguments), or raw bytes,
 // which no argument can be decoded from.

@@ -81,7 +81,7 @@ std::vector<Command> command_table() {
         [](HostContext&, std::string play_root) -> CommandResult {
             auto loaded = playlist::load_playlist_file(play_root);
             if (!loaded) return Failure{Json(std::move(loaded.error()))};
-            return playlist::to_json(loaded.value());
+            return CommandValue::written(playlist::playlist_answer_text(loaded.value()));
         },
         arg<std::string>("playRoot")));
     table.push_back(command(

@@ -7,7 +7,7 @@ namespace brivo::commands {
 Answer run_command(const Command& command, HostContext& context, const Payload& payload) {
     try {
         CommandResult result = command.run(context, payload);
-        return result ? Answer::success(result.value()) : Answer::failure(result.error());
+        return result ? std::move(result.value()).answer() : Answer::failure(result.error());
     } catch (const std::exception& error) {
         return Answer::failure(Json(std::string("command ") + std::string(command.name) + " failed: " + error.what()));
     } catch (...) {

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "common/json_object_map.hpp"
+
 namespace brivo {
 
 // Insertion-ordered, because answers and files list their members in a fixed order.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<JsonObjectMap>;
 
 // Compact JSON text in which bytes that are not UTF-8 become U+FFFD instead of failing.
 inline std::string dump_replacing_invalid_utf8(const Json& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -19,6 +20,11 @@ template <class T, class E>
 class Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    // From anything a value can be made of, as std::expected allows.
+    template <class U>
+        requires(!std::is_same_v<std::remove_cvref_t<U>, Result> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+                 std::is_constructible_v<T, U &&>)
+    Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <class F>
     Result(Failure<F> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
 

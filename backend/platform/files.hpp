@@ -3,6 +3,8 @@
 // Reading and replacing whole files. Texts of failures are the system's messages
 // (see os_error_text).
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,14 +16,21 @@ namespace brivo::platform {
 // True when `path` names a regular file, following links. Any error counts as false.
 bool is_regular_file(const std::string& path);
 
-// The whole content of the file at `path`.
-Result<std::string, std::string> read_file(const std::string& path);
+// The whole content of the regular file at `path` (following links), when it holds at most
+// `max_size` bytes. Anything else fails without waiting: a FIFO, a device, a folder, or a
+// file larger than the limit.
+Result<std::string, std::string> read_file(const std::string& path,
+                                           std::uint64_t max_size = std::numeric_limits<std::uint64_t>::max());
 
 // Replaces the content of `path` with `bytes`, creating the file when it is missing. The
 // bytes go to a temporary file beside it, are flushed to the disk, and the temporary file
 // is then renamed over `path`: a reader sees the old content or the new, never a part, and
 // a failure at any step leaves the old file whole. An existing file keeps its permissions;
 // one that may not be written (or a folder in its place) fails the call untouched.
+//
+// When `path` is a symbolic link, the file it leads to is replaced, in that file's own
+// folder, and the link stays. Temporary files that an earlier save left beside the file
+// when its process ended midway are removed first.
 Result<std::monostate, std::string> replace_file(const std::string& path, std::string_view bytes);
 
 }  // namespace brivo::platform

@@ -1,12 +1,18 @@
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
+#include <optional>
 
+#include "common/unique_handle.hpp"
 #include "platform/file_descriptor_posix.hpp"
 #include "platform/platform.hpp"
 
@@ -31,6 +37,70 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
+// Where a link at `path` finally leads, following a chain of links; `path` itself when it
+// is no link. The target need not exist: the write then creates it.
+Result<std::string, std::string> final_target(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+        if (size < 0) return os_failure(errno);
+        if (static_cast<std::size_t>(size) >= target.size()) return os_failure(ENAMETOOLONG);  // changed meanwhile
+        target.resize(static_cast<std::size_t>(size));
+        if (target.empty()) return os_failure(ENOENT);
+        if (target.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = std::move(target);
+    }
+    return os_failure(ELOOP);
+}
+
+// Temporary files are named ".<name>.brivo-rezevi-save-<pid>-<n>.tmp": a pattern no
+// author gives a file, so that only our own leftovers are ever removed.
+constexpr std::string_view kTemporaryMark = ".brivo-rezevi-save-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::string temporary_name(const std::string& name, unsigned number) {
+    return "." + name + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(number) +
+           std::string(kTemporaryEnd);
+}
+
+// The writer's process id when `entry` is a temporary file of a save of `name`.
+std::optional<long> temporary_writer(std::string_view entry, const std::string& name) {
+    const std::string head = "." + name + std::string(kTemporaryMark);
+    if (!entry.starts_with(head) || !entry.ends_with(kTemporaryEnd)) return std::nullopt;
+    std::string_view middle = entry.substr(head.size(), entry.size() - head.size() - kTemporaryEnd.size());
+    const auto dash = middle.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) return std::nullopt;
+    auto digits = [](std::string_view text) {
+        return text.size() <= 18 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1))) return std::nullopt;
+    return std::stol(std::string(middle.substr(0, dash)));
+}
+
+// A save that was ended midway (the process killed, the machine off) leaves its temporary
+// file. One whose writer is no longer running is stale; so is any older than a day, in case
+// the number has been given to another process since. A save running now in another
+// process keeps its file.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+    UniqueHandle<DIR*, FreeWith<::closedir>> listing(::opendir(folder.c_str()));
+    if (!listing) return;
+    DIR* dir = listing.get();
+    const std::time_t day_ago = std::time(nullptr) - 24 * 60 * 60;
+    while (const dirent* entry = ::readdir(dir)) {
+        auto writer = temporary_writer(entry->d_name, name);
+        if (!writer) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        const bool writer_gone = *writer != ::getpid() && ::kill(static_cast<pid_t>(*writer), 0) != 0 && errno == ESRCH;
+        if (writer_gone || info.st_mtime < day_ago) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+}
+
 }  // namespace
 
 bool is_regular_file(const std::string& path) {
@@ -38,15 +108,18 @@ bool is_regular_file(const std::string& path) {
     return !has_nul(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-Result<std::string, std::string> read_file(const std::string& path) {
+Result<std::string, std::string> read_file(const std::string& path, std::uint64_t max_size) {
     if (has_nul(path)) return os_failure(EINVAL);
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) return os_failure(errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return os_failure(errno);
     if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
+    if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
+    if (static_cast<std::uint64_t>(info.st_size) > max_size) return os_failure(EFBIG);
     std::string content;
-    if (S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -55,13 +128,20 @@ Result<std::string, std::string> read_file(const std::string& path) {
             return os_failure(errno);
         }
         if (got == 0) break;
+        // The file may grow while it is read.
+        if (content.size() + static_cast<std::size_t>(got) > max_size) return os_failure(EFBIG);
         content.append(buffer, static_cast<std::size_t>(got));
     }
     return content;
 }
 
-Result<std::monostate, std::string> replace_file(const std::string& path, std::string_view bytes) {
-    if (has_nul(path)) return os_failure(EINVAL);
+Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes) {
+    if (has_nul(link_or_path)) return os_failure(EINVAL);
+    // Renaming over a link would replace the link; a link shared on purpose (one playlist
+    // for several play-roots) must go on leading to the new content.
+    auto resolved = final_target(link_or_path);
+    if (!resolved) return Failure{std::move(resolved.error())};
+    const std::string& path = resolved.value();
     // rename() would quietly replace a file that the user made read-only; refuse what we
     // could not write in place.
     struct stat existing {};
@@ -76,13 +156,13 @@ Result<std::monostate, std::string> replace_file(const std::string& path, std::s
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 
+    remove_stale_temporaries(folder, name);
     static std::atomic<unsigned> counter{0};
     std::string temporary;
     int fd = -1;
     // The name is unique to this process; O_EXCL guards against leftovers of others.
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = join_path(folder, "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                          std::to_string(counter.fetch_add(1)));
+        temporary = join_path(folder, temporary_name(name, counter.fetch_add(1)));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno != EEXIST) return os_failure(errno);
     }

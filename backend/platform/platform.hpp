@@ -13,6 +13,10 @@
 
 namespace brivo::platform {
 
+// Whether `c` separates the components of a path on this system: "/" everywhere, and "\"
+// as well on Windows. Elsewhere "\" is an ordinary character of a file name.
+bool is_system_path_separator(char c);
+
 // The system's message for an error number followed by " (os error N)".
 std::string os_error_text(int error_number);
 

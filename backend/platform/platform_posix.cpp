@@ -13,6 +13,8 @@
 
 namespace brivo::platform {
 
+bool is_system_path_separator(char c) { return c == '/'; }
+
 std::string os_error_text(int error_number) {
     char buffer[256];
     // The GNU strerror_r may return a static text instead of filling the buffer.

@@ -9,12 +9,6 @@ namespace brivo::play_root {
 
 namespace {
 
-bool is_ascii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 // One root-locale case map per thread: opening one per name would dominate a large scan.
 UCaseMap* root_case_map() {
     using CaseMap = UniqueHandle<UCaseMap*, FreeWith<ucasemap_close>>;
@@ -26,6 +20,12 @@ UCaseMap* root_case_map() {
 }
 
 }  // namespace
+
+bool is_ascii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
 
 void append_valid_utf8(std::string& out, std::string_view bytes) {
     if (is_ascii(bytes)) {

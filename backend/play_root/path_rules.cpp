@@ -49,12 +49,16 @@ Result<std::string, std::string> relink_reference(std::string_view play_root, st
 }
 
 std::optional<std::string> normalize_absolute_path(std::string_view path) {
-    if (path.empty() || !is_path_separator(path.front()) || has_nul(path)) return std::nullopt;
+    // Only the system's own separators: where "\" is part of a name, reading it as a
+    // separator would let a folder named "x\..\.." stand for its grandparent.
+    if (path.empty() || !platform::is_system_path_separator(path.front()) || has_nul(path)) return std::nullopt;
     std::vector<std::string_view> kept;
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        skip_path_separators(rest);
-        std::string_view segment = take_path_segment(rest);
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && platform::is_system_path_separator(path[i])) ++i;
+        const std::size_t start = i;
+        while (i < path.size() && !platform::is_system_path_separator(path[i])) ++i;
+        std::string_view segment = path.substr(start, i - start);
         if (segment.empty() || segment == ".") continue;
         if (segment == "..") {
             if (kept.empty()) return std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 
-// Purely textual path rules: no file-system lookup, no links followed. Both "\" and "/"
-// separate components whatever system runs the code, because paths from the UI may mix them.
+// Purely textual path rules: no file-system lookup, no links followed.
 
 #include <optional>
 #include <string>
@@ -24,8 +23,9 @@ struct PathComponent {
     bool operator==(const PathComponent&) const = default;
 };
 
-// Repeated separators count as one, a trailing separator adds nothing, "." is dropped
-// except at the very start, ".." stays a component of its own.
+// Both "\" and "/" separate components whatever system runs the code. Repeated separators
+// count as one, a trailing separator adds nothing, "." is dropped except at the very start,
+// ".." stays a component of its own.
 std::vector<PathComponent> split_path_components(std::string_view path);
 
 // The relative reference ("<subfolder>/<name>") for a file chosen to relink an item, or
@@ -33,8 +33,8 @@ std::vector<PathComponent> split_path_components(std::string_view path);
 Result<std::string, std::string> relink_reference(std::string_view play_root, std::string_view subfolder,
                                                   std::string_view chosen_file);
 
-// "/"-rooted path with "." and ".." resolved lexically and both separators read as "/";
-// nothing when the path is not absolute, holds a NUL, or climbs above the root.
+// "/"-rooted path with "." and ".." resolved lexically and the system's separators read as
+// "/"; nothing when the path is not absolute, holds a NUL, or climbs above the root.
 std::optional<std::string> normalize_absolute_path(std::string_view path);
 
 }  // namespace brivo::play_root

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.hpp"
 #include "play_root/media_grants.hpp"
 
 namespace brivo::play_root {
@@ -75,7 +76,6 @@ TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePa
     const std::pair<std::string, const char*> cases[] = {
         {"/a/b/c.png", "/a/b/c.png"},
         {"//a///b/", "/a/b"},
-        {"\\a\\b/c", "/a/b/c"},
         {"/a/./b/../c", "/a/c"},
         {"/a/b/../../..", nullptr},
         {"/..", nullptr},
@@ -84,6 +84,14 @@ TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePa
         {"", nullptr},
         {"C:\\a", nullptr},
         {std::string("/a/b\0/c", 7), nullptr},
+    };
+    // Where "\" is an ordinary character of a name it must never act as a separator.
+    const bool backslash_separates = platform::is_system_path_separator('\\');
+    const std::pair<std::string, const char*> backslash_cases[] = {
+        {"\\a\\b/c", backslash_separates ? "/a/b/c" : nullptr},
+        {"/a/b\\..\\..", backslash_separates ? "/" : "/a/b\\..\\.."},
+        {"/a/b\\..\\../../c", backslash_separates ? nullptr : "/a/c"},
+        {"/a/x\\y.png", backslash_separates ? "/a/x/y.png" : "/a/x\\y.png"},
     };
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
@@ -94,6 +102,11 @@ TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePa
         } else {
             EXPECT_FALSE(normalized) << *normalized;
         }
+    }
+    for (const auto& [path, expected] : backslash_cases) {
+        SCOPED_TRACE(path);
+        auto normalized = normalize_absolute_path(path);
+        EXPECT_EQ(normalized, expected ? std::optional<std::string>(expected) : std::nullopt);
     }
 }
 
@@ -106,13 +119,30 @@ TEST(MediaGrants, GrantWholeFoldersRecursivelyAndNothingBeside) {
 
     EXPECT_TRUE(grants.allows("/plays/lobby/images/a.png"));
     EXPECT_TRUE(grants.allows("/plays/lobby/images/deep/er/a.png"));
-    EXPECT_TRUE(grants.allows("\\plays\\lobby/images\\a.png"));
     EXPECT_TRUE(grants.allows("/plays/x/../lobby/a.png"));
     EXPECT_FALSE(grants.allows("/plays/lobby2/a.png"));
     EXPECT_FALSE(grants.allows("/plays/lobb"));
     EXPECT_FALSE(grants.allows("/plays/lobby/../secret.txt"));
     EXPECT_FALSE(grants.allows("/plays/Lobby/a.png"));
     EXPECT_FALSE(grants.allows("plays/lobby/a.png"));
+}
+
+// A folder may be named "pr\..\..": its grant must reach no further than its own files.
+TEST(MediaGrants, NeverReachBeyondTheGrantedFolderWhateverItsNameHolds) {
+    if (platform::is_system_path_separator('\\')) GTEST_SKIP() << "here \\ separates, as on Windows";
+    MediaGrants grants;
+    ASSERT_TRUE(grants.grant("/plays/pr\\..\\.."));
+    ASSERT_TRUE(grants.grant("/plays/lobby"));
+    const std::pair<const char*, bool> cases[] = {
+        {"/plays/pr\\..\\../images/a.png", true},
+        {"/plays/lobby/images/a\\b.png", true},
+        {"/plays/lobby/images/x\\..\\..\\..\\secret", true},  // one name, inside the folder
+        {"/plays/secret.txt", false},
+        {"/secret.txt", false},
+        {"/plays/pr/secret.txt", false},
+        {"\\plays\\lobby/images\\a.png", false},
+    };
+    for (const auto& [path, allowed] : cases) EXPECT_EQ(grants.allows(path), allowed) << path;
 }
 
 TEST(MediaGrants, RefusesPathsThatCannotBeGrantedAndSaysWhy) {

@@ -23,7 +23,11 @@ struct PlayRootValidation {
 
 struct MediaEntry {
     std::string name;
-    std::string relative_path;  // "videos/<name>" or "images/<name>", always a forward slash
+    std::string folder;  // "videos" or "images"
+
+    // "videos/<name>" or "images/<name>", always a forward slash. Made when asked for: a
+    // scan of a large folder would otherwise allocate a second text for every entry.
+    std::string relative_path() const;
 };
 
 struct PlayRootScan {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <unicode/ucasemap.h>
+
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "common/testing/test_folder.hpp"
 #include "play_root/media_name.hpp"
@@ -13,6 +16,19 @@ namespace brivo::play_root {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The reference: ICU's full lower-casing in the root locale, with no shortcut.
+std::string icu_lower(const std::string& utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open("", 0, &status);
+    std::string out(utf8.size() * 3 + 4, '\0');
+    int32_t written = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), utf8.data(),
+                                           static_cast<int32_t>(utf8.size()), &status);
+    ucasemap_close(map);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    out.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return out;
+}
 
 // A play-root made fresh for each test under the system's temporary folder.
 class PlayRootFixture : public ::testing::Test {
@@ -94,7 +110,7 @@ TEST_F(PlayRootFixture, SkipsFoldersAndLinksButFollowsALinkedSubfolder) {
     auto scan = scan_play_root(root.string());
     EXPECT_TRUE(scan.videos.empty());
     ASSERT_EQ(scan.images.size(), 1u);
-    EXPECT_EQ(scan.images[0].relative_path, "images/poster.png");
+    EXPECT_EQ(scan.images[0].relative_path(), "images/poster.png");
 }
 
 TEST_F(PlayRootFixture, ATrailingSeparatorChangesNothing) {
@@ -139,6 +155,38 @@ TEST_F(PlayRootFixture, SortsByFullLowerCaseCodePointOrder) {
     }
 }
 
+// Random names, many sharing long prefixes or differing only in case, listed and compared
+// with a stable sort of the listing by ICU's own lower-casing.
+TEST_F(PlayRootFixture, SortsRandomNamesAsAStableSortByIcuKeys) {
+    const std::vector<std::string> prefixes = {"", "Clip_", "clip_", "CLIP-", "clip_intro_part_", "\xC3\x89t\xC3\xA9_",
+                                               "\xCE\x91\xCE\xA3", "\xC4\xB0stanbul_", "Stra\xC3\x9F" "e_"};
+    const std::string letters = "aAbBzZ09_-. ~\xC3\xA9\xC3\x89";
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    fs::create_directories(root / "videos");
+    for (int i = 0; i < 1500; ++i) {
+        std::string name = prefixes[random() % prefixes.size()];
+        for (std::size_t length = 1 + random() % 20; length > 0; --length) {
+            char c = letters[random() % letters.size()];
+            // Both bytes of an accented letter, never one alone.
+            if (static_cast<unsigned char>(c) == 0xC3) {
+                name += c;
+                c = static_cast<char>(0x89 + (random() % 2) * 0x20);
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                continue;
+            }
+            name += c;
+        }
+        std::ofstream(root / "videos" / name);
+    }
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(root / "videos")) expected.push_back(entry.path().filename());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return icu_lower(a) < icu_lower(b); });
+    EXPECT_EQ(names(list_media_files((root / "videos").string(), "videos")), expected);
+}
+
 TEST_F(PlayRootFixture, EqualKeysKeepListingOrder) {
     // Names differing only in case have equal keys; whatever order the listing gives is kept.
     touch("images/a.png");
@@ -156,7 +204,7 @@ TEST_F(PlayRootFixture, NamesThatAreNotUtf8GetReplacementCharacters) {
     auto scan = scan_play_root(root.string());
     ASSERT_EQ(scan.videos.size(), 1u);
     EXPECT_EQ(scan.videos[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
-    EXPECT_EQ(scan.videos[0].relative_path, "videos/bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
+    EXPECT_EQ(scan.videos[0].relative_path(), "videos/bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
     EXPECT_NO_THROW(to_json(scan).dump());
 }
 
@@ -170,6 +218,50 @@ TEST(MediaName, ReplacesEachMaximalIllFormedSubpart) {
         {"a\x80" "b", "a\xEF\xBF\xBD" "b"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(to_valid_utf8(in), out);
+}
+
+// All-ASCII names take a shortcut past ICU; its keys must be ICU's, byte for byte.
+TEST(MediaName, LowerCaseKeysAreIcuFullLowerCasingByteForByte) {
+    std::string every_ascii;
+    for (int c = 1; c < 128; ++c) every_ascii += static_cast<char>(c);
+    std::string every_ascii_lowered = every_ascii;
+    for (char& c : every_ascii_lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"Intro.MP4", "intro.mp4"},
+        {"_@[`{~", "_@[`{~"},
+        {every_ascii, every_ascii_lowered},
+        {"\xC3\x89t\xC3\xA9.MP4", "\xC3\xA9t\xC3\xA9.mp4"},
+        {"\xCE\x91\xCE\xA3", "\xCE\xB1\xCF\x82"},              // final sigma
+        {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},              // sigma not at the end of a word
+        {"\xC4\xB0", "i\xCC\x87"},                              // dotted capital I grows
+        {"K\xE2\x84\xAA", "kk"},                                // Kelvin sign lowers to ASCII
+    };
+    for (const auto& [name, key] : cases) {
+        EXPECT_EQ(lower_case_key(name), key) << name;
+        EXPECT_EQ(lower_case_key(name), icu_lower(name)) << name;
+    }
+
+    // Random names, most all-ASCII, the rest mixed with letters that case rules treat
+    // specially, each compared with ICU.
+    const std::vector<std::string> pieces = {
+        "\xC3\x89", "\xC3\x9F", "\xCE\xA3", "\xCE\xA3 ", "\xC4\xB0", "\xC7\x85", "\xEF\xAC\x83", "\xE1\x8E\xA0",
+        "\xF0\x90\x90\x80", "\xCC\x87", "\xE2\x84\xAA", "\xD0\x96", "\xE1\xBA\x9E", "\xC3\xA9"};
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int n = 0; n < 20'000; ++n) {
+        const bool mixed = random() % 4 == 0;
+        std::string name;
+        for (std::size_t length = random() % 24; length > 0; --length) {
+            if (mixed && random() % 3 == 0) {
+                name += pieces[random() % pieces.size()];
+            } else {
+                name += static_cast<char>(1 + random() % 127);
+            }
+        }
+        ASSERT_EQ(lower_case_key(name), icu_lower(name)) << name;
+    }
 }
 
 }  // namespace

@@ -55,9 +55,12 @@ PlaylistFile assign_ids(RawPlaylistFile raw) {
 Result<PlaylistFile, std::string> load_playlist_file(const std::string& play_root) {
     const std::string path = platform::join_path(play_root, kFileName);
     if (!platform::is_regular_file(path)) return PlaylistFile{};
-    auto text = platform::read_file(path);
-    if (!text) return Failure{std::move(text.error())};
-    auto raw = read_playlist_text(text.value());
+    // The text goes as soon as it is read: with the records it takes about twice the file.
+    auto raw = [&]() -> Result<RawPlaylistFile, std::string> {
+        auto text = platform::read_file(path);
+        if (!text) return Failure{std::move(text.error())};
+        return read_playlist_text(text.value());
+    }();
     if (!raw) return Failure{std::move(raw.error())};
     return assign_ids(std::move(raw.value()));
 }

@@ -1,7 +1,12 @@
 #include "playlist/load_save.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -241,6 +246,51 @@ TEST_F(LoadSave, SaveIntoAReadOnlyPlayRootFailsWithOneText) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), std::vector<std::string>{"Permission denied (os error 13)"});
     EXPECT_EQ(playlist_text(), "{}");
+}
+
+// Saves killed midway leave their temporary files; the next save takes them away, and the
+// file itself is always whole.
+TEST_F(LoadSave, ASaveRemovesWhatKilledSavesLeftBehind) {
+    PlaylistFile file;
+    file.play_start = "intro.mp4";
+    for (int i = 0; i < 100; ++i) {
+        // Few items with long ids make a large text quickly checked: a save is mostly writing.
+        file.playlist.push_back(
+            Item{.type = "video", .id = std::string(50'000, 'c') + std::to_string(i), .file = "videos/intro.mp4"});
+    }
+    file.playlist[0].id = "intro.mp4";
+    ASSERT_TRUE(save_playlist_file(root.string(), file, "tool"));
+    const auto clean = std::vector<std::string>{"images", "playlist.brv", "videos"};
+    // Killed at moments spread over a few saves, until some killed save leaves a file.
+    for (int round = 0; round < 40 && entries() == clean; ++round) {
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            for (;;) (void)save_playlist_file(root.string(), file, "tool");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 45 * (round % 14)));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        auto loaded = load_playlist_file(root.string());
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(loaded.value().playlist.size(), file.playlist.size());
+    }
+    ASSERT_TRUE(save_playlist_file(root.string(), file, "tool"));
+    EXPECT_EQ(entries(), clean);
+}
+
+// A playlist shared by several play-roots through a link stays shared.
+TEST_F(LoadSave, SaveWritesThroughALinkedPlaylist) {
+    const fs::path shared = root.string() + "-shared.brv";
+    std::ofstream(shared) << "{play_start: 'old'}";
+    fs::create_symlink(shared, root / "playlist.brv");
+    PlaylistFile file;
+    file.play_start = "intro.mp4";
+    file.playlist.push_back(Item{.type = "video", .id = "intro.mp4", .file = "videos/intro.mp4"});
+    ASSERT_TRUE(save_playlist_file(root.string(), file, "tool"));
+    EXPECT_TRUE(fs::is_symlink(root / "playlist.brv"));
+    EXPECT_EQ(load_playlist_file(root.string()).value().play_start, "intro.mp4");
+    EXPECT_EQ(platform::read_file(shared.string()).value(), playlist_text());
+    fs::remove(shared);
 }
 
 // The editor numbers the id of an item placed from a file the same way.

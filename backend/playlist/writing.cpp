@@ -41,11 +41,13 @@ Json to_json(const Item& item) {
     return object;
 }
 
-// Writes the file text directly rather than through a JSON tree: the bytes are exactly
-// those of nlohmann's dump(2) of to_json(), at a fraction of the cost for large playlists.
+// Writes the text directly rather than through a JSON tree: the bytes are exactly those of
+// nlohmann's dump(2) of to_json(), or of its compact dump(), at a fraction of the cost and
+// of the memory for large playlists (a tree takes several times the text's size).
 class FileWriter {
 public:
-    explicit FileWriter(std::string& out) : out_(out) {}
+    enum class Layout { file, compact };
+    FileWriter(std::string& out, Layout layout) : out_(out), compact_(layout == Layout::compact) {}
 
     void open(char bracket) {
         out_ += bracket;
@@ -72,7 +74,7 @@ public:
         next();
         out_ += '"';
         out_ += name;  // field names need no escaping
-        out_ += "\": ";
+        out_ += compact_ ? "\":" : "\": ";
     }
     void string(std::string_view text) {
         out_ += '"';
@@ -122,33 +124,18 @@ public:
 
 private:
     void new_line() {
+        if (compact_) return;
         out_ += '\n';
         out_.append(2 * depth_, ' ');
     }
 
     std::string& out_;
+    bool compact_;
     std::size_t depth_ = 0;
     bool first_ = true;
 };
 
-}  // namespace
-
-Json to_json(const PlaylistFile& file) {
-    Json object = Json::object();
-    object.emplace("play_start", file.play_start);
-    object.emplace("media_path", file.media_path);
-    put_optional(object, "authored_with", file.authored_with);
-    Json items = Json::array();
-    items.get_ref<Json::array_t&>().reserve(file.playlist.size());
-    for (const auto& item : file.playlist) items.push_back(to_json(item));
-    object.emplace("playlist", std::move(items));
-    return object;
-}
-
-std::string playlist_file_text(const PlaylistFile& file) {
-    std::string text;
-    text.reserve(256 + file.playlist.size() * 480);
-    FileWriter out(text);
+void write_playlist(const PlaylistFile& file, FileWriter& out) {
     out.open('{');
     out.member("play_start", file.play_start);
     out.member("media_path", file.media_path);
@@ -191,6 +178,36 @@ std::string playlist_file_text(const PlaylistFile& file) {
     }
     out.close(']');
     out.close('}');
+}
+
+
+}  // namespace
+
+Json to_json(const PlaylistFile& file) {
+    Json object = Json::object();
+    object.emplace("play_start", file.play_start);
+    object.emplace("media_path", file.media_path);
+    put_optional(object, "authored_with", file.authored_with);
+    Json items = Json::array();
+    items.get_ref<Json::array_t&>().reserve(file.playlist.size());
+    for (const auto& item : file.playlist) items.push_back(to_json(item));
+    object.emplace("playlist", std::move(items));
+    return object;
+}
+
+std::string playlist_file_text(const PlaylistFile& file) {
+    std::string text;
+    text.reserve(256 + file.playlist.size() * 480);
+    FileWriter out(text, FileWriter::Layout::file);
+    write_playlist(file, out);
+    return text;
+}
+
+std::string playlist_answer_text(const PlaylistFile& file) {
+    std::string text;
+    text.reserve(256 + file.playlist.size() * 300);
+    FileWriter out(text, FileWriter::Layout::compact);
+    write_playlist(file, out);
     return text;
 }
 

@@ -15,4 +15,8 @@ Json to_json(const PlaylistFile& file);
 // Byte for byte what to_json(file).dump(2) gives.
 std::string playlist_file_text(const PlaylistFile& file);
 
+// The playlist as compact JSON text for an answer: byte for byte what to_json(file).dump()
+// gives, without the tree.
+std::string playlist_answer_text(const PlaylistFile& file);
+
 }  // namespace brivo::playlist

@@ -23,6 +23,7 @@ TEST(PlaylistWriting, SampleFileReadsAndWritesBackByteForByte) {
     ASSERT_TRUE(from_argument) << from_argument.error();
     EXPECT_EQ(from_argument.value(), file);
     EXPECT_EQ(to_json(file).dump(), Json::parse(sample).dump());
+    EXPECT_EQ(playlist_answer_text(file), to_json(file).dump());
 }
 
 TEST(PlaylistWriting, EscapesOnlyWhatJsonRequires) {
@@ -30,6 +31,7 @@ TEST(PlaylistWriting, EscapesOnlyWhatJsonRequires) {
     file.play_start = "line\nbreak\ttab\x1f unit \"quoted\" back\\slash é/ \b\f\r\x01\x7f";
     file.media_path = "";
     EXPECT_EQ(playlist_file_text(file), to_json(file).dump(2));
+    EXPECT_EQ(playlist_answer_text(file), to_json(file).dump());
     EXPECT_EQ(playlist_file_text(file),
               "{\n"
               "  \"play_start\": \"line\\nbreak\\ttab\\u001f unit \\\"quoted\\\" back\\\\slash é/ \\b\\f\\r\\u0001\x7f\",\n"
@@ -54,6 +56,7 @@ TEST(PlaylistWriting, WritesOptionalFieldsOnlyWhenPresentAndTriggersAlways) {
                                  .reversed_file = "r", .on_start_send = 255, .on_end_send = 0,
                                  .serial_triggers = {{0, ""}, {1, "x"}}, .time_triggers = {{0, 0}}});
     EXPECT_EQ(playlist_file_text(file), to_json(file).dump(2));
+    EXPECT_EQ(playlist_answer_text(file), to_json(file).dump());
 }
 
 }  // namespace

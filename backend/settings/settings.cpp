@@ -33,8 +33,14 @@ bool read_string_list(json5::Reader& reader, std::vector<std::string>& out) {
     return !reader.failed();
 }
 
+// Five paths take a few kilobytes; anything near this is not our file.
+constexpr std::uint64_t kMaxSettingsSize = 1024 * 1024;
+
+// Only a regular file of a sane size is read, without waiting: the window would otherwise
+// freeze at start-up on a settings.json that is a FIFO, or fill the memory from a link to
+// /dev/zero. Anything else reads as no settings, as an unreadable file does.
 Settings read_settings_file(const std::string& path) {
-    auto text = platform::read_file(path);
+    auto text = platform::read_file(path, kMaxSettingsSize);
     if (!text) return {};
     return parse_settings(text.value()).value_or(Settings{});
 }

@@ -1,10 +1,15 @@
 #include "settings/settings.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
@@ -81,6 +86,46 @@ TEST_F(SettingsStore, ReadsWhatTheFileHoldsOrNothingAtAll) {
         if (c.text) write(c.text);
         expect(c.last, c.recent);
     }
+}
+
+// What is not a regular file of a sane size reads as no settings at once; a set replaces
+// it with a real file.
+TEST_F(SettingsStore, ReadsNothingAndWaitsForNothingFromWhatIsNoPlainFile) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+        {"a link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"two megabytes",
+         [](const std::string& path) {
+             std::ofstream(path) << R"({"last_play_root": "/a", "x": ")" << std::string(2 << 20, 'x') << "\"}";
+         }},
+    };
+    for (const auto& [label, make] : cases) {
+        SCOPED_TRACE(label);
+        fs::remove_all(base);
+        fs::create_directories(dir);
+        make(file());
+        auto reading = std::async(std::launch::async, [&] { return read_settings(dir); });
+        if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "still reading";
+            ::close(::open(file().c_str(), O_WRONLY | O_NONBLOCK));  // lets a reader stuck on the FIFO go
+        }
+        const Settings settings = reading.get();
+        EXPECT_EQ(settings.last_play_root, std::nullopt);
+        EXPECT_TRUE(settings.recent_play_roots.empty());
+    }
+    set("/p");
+    expect("/p", {"/p"});
+}
+
+// A settings file shared through a link stays shared.
+TEST_F(SettingsStore, WritesThroughALinkAndKeepsIt) {
+    fs::create_directories(dir);
+    fs::create_directories(base / "shared");
+    std::ofstream(base / "shared" / "settings.json") << R"({"recent_play_roots": ["/a"]})";
+    fs::create_symlink(base / "shared" / "settings.json", file());
+    set("/b");
+    EXPECT_TRUE(fs::is_symlink(file()));
+    expect("/b", {"/b", "/a"});
 }
 
 TEST_F(SettingsStore, ReadingCreatesTheFolderButNoFile) {

@@ -107,15 +107,33 @@ TEST_F(HostCoreTest, AnswersHostOperationsAndMalformedRequests) {
     EXPECT_EQ(platform.title, "Brivo Rezevi");
 }
 
-TEST_F(HostCoreTest, AnswersArgumentsNestedFarDeeperThanTheStackCouldRecurse) {
-    const std::size_t depth = 1'000'000;
-    send(R"({"command":"validate_play_root","args":{"path":)" + std::string(depth, '[') + std::string(depth, ']') +
-         "}}");
-    EXPECT_EQ(only_reply(),
-              R"({"err":"invalid args `path` for command `validate_play_root`: invalid type: sequence, expected a string"})");
-    send(R"({"command":"validate_play_root","args":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
-    EXPECT_EQ(only_reply(),
-              R"({"err":"invalid args `path` for command `validate_play_root`: command validate_play_root missing required key path"})");
+// Each request holds, where "@" stands, a value nested far deeper than the stack could
+// recurse, often with members after it; it must be answered as the same request with a
+// shallow `[]` there.
+TEST_F(HostCoreTest, AnswersRequestsNestedFarDeeperThanTheStackCouldRecurse) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {R"({"command":"validate_play_root","args":{"path":@}})", 1'000'000},
+        {R"({"command":"validate_play_root","args":@})", 1'000'000},
+        {R"({"command":"save_playlist_file","args":{"playRoot":"/plays/r","playlist":@,"authoredWith":"t"}})",
+         1'000'000},
+        {R"({"command":"save_playlist_file","args":{"playRoot":"/plays/r","playlist":{"play_start":"a",)"
+         R"("media_path":".","playlist":[{"type":"video","id":"a","file":"videos/a.mp4","unknown":@,"next":"a"}]},)"
+         R"("authoredWith":"t"}})",
+         1'000'000},
+        {R"({"x":@,"a":1,"b":2})", 50'000},
+        {R"({"command":"validate_play_root","args":{"x":@,"path":"/nonexistent"}})", 1'000'000},
+    };
+    for (const auto& [pattern, depth] : cases) {
+        SCOPED_TRACE(pattern);
+        auto with = [pattern = std::string(pattern)](const std::string& value) {
+            std::string request = pattern;
+            return request.replace(request.find('@'), 1, value);
+        };
+        send(with("[]"));
+        const std::string expected = only_reply();
+        send(with(std::string(depth, '[') + std::string(depth, ']')));
+        EXPECT_EQ(only_reply(), expected);
+    }
 }
 
 TEST_F(HostCoreTest, ClosesAtOnceUnlessThePageIsSubscribed) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/testing/test_folder.hpp"
+#include "platform/platform.hpp"
 
 namespace brivo::host {
 namespace {
@@ -127,11 +128,26 @@ TEST_F(MediaServiceTest, ServesOnlyInsideGrantsAndKeepsEarlierGrants) {
     EXPECT_EQ(get(url("hall/images/h.png")).read_all(), "hall");
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 200);
 
-    // The UI joins the play-root and an item's file with "/", whatever the separators.
-    EXPECT_EQ(get(encode((root / "lobby").string() + "\\images\\deep/er\\b.png")).read_all(), "deep");
     // A media folder linked elsewhere is served through the link.
     EXPECT_EQ(get(url("lobby/videos/v.mp4")).read_all(), "video");
     EXPECT_EQ(get(url("lobby/videos/v.mp4")).header("Content-Type"), "video/mp4");
+}
+
+// Where "\" is an ordinary character, a play-root may be named "pr\..\.." and a picture
+// "a\b.png": the grant covers exactly that folder's files.
+TEST_F(MediaServiceTest, TakesBackslashesAsPartOfNamesWhereTheSystemDoes) {
+    if (platform::is_system_path_separator('\\')) GTEST_SKIP() << "here \\ separates, as on Windows";
+    write("plays/pr\\..\\../images/a\\b.png", "inside");
+    write("plays/beside.txt", "secret");
+    ASSERT_TRUE(grants.grant((root / "plays/pr\\..\\..").string()));
+    const std::pair<std::string, int> cases[] = {
+        {"plays/pr\\..\\../images/a\\b.png", 200},
+        {"plays/beside.txt", 403},
+        {"secret.txt", 403},
+        {"plays/pr\\..\\../images\\a\\b.png", 404},
+    };
+    for (const auto& [relative, status] : cases) EXPECT_EQ(get(url(relative)).status, status) << relative;
+    EXPECT_EQ(get(url("plays/pr\\..\\../images/a\\b.png")).read_all(), "inside");
 }
 
 TEST_F(MediaServiceTest, RefusesHostileUrls) {

@@ -9,7 +9,8 @@ expect() {  # expect EXPECTED-LINE ARGS...
   local actual status
   actual=$("$bin" invoke "$@" 2>/dev/null); status=$?
   if [ "$status" -ne 0 ] || [ "$actual" != "$expected" ]; then
-    echo "FAIL: invoke $*"; echo "  expected: $expected"; echo "  actual ($status): $actual"
+    local call="$*"
+    echo "FAIL: invoke ${call:0:300}"; echo "  expected: $expected"; echo "  actual ($status): ${actual:0:300}"
     failures=$((failures + 1))
   fi
 }
@@ -27,6 +28,7 @@ trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/videos" "$root/images"
 touch "$root/videos/b.mp4" "$root/videos/A.mp4" "$root/images/p.png"
 
+invalid="This folder doesn't look like a valid play-root — expected at least one file in videos/ and one in images/"
 missing='invalid args `path` for command `validate_play_root`: command validate_play_root missing required key path'
 expect "{\"err\":\"$missing\"}" validate_play_root '{}'
 expect "{\"err\":\"$missing\"}" validate_play_root 'null'
@@ -48,6 +50,14 @@ expect "{\"ok\":\"$root\"}" pick_play_root_folder '{}' --pick "$root"
 expect '{"ok":"videos/b.mp4"}' pick_relink_file "{\"playRoot\":\"$root\",\"subfolder\":\"videos\"}" --pick "$root/videos/b.mp4"
 expect '{"err":"Selected file must be directly inside videos/"}' \
   pick_relink_file "{\"playRoot\":\"$root\",\"subfolder\":\"videos\"}" --pick "$root/images/p.png"
+
+# A value nested deeper than the stack could recurse, with members after it (an argument
+# is at most 128 KiB here, so 50,000 levels).
+deep=$(printf '%*s' 50000 '' | tr ' ' '[')$(printf '%*s' 50000 '' | tr ' ' ']')
+expect '{"err":"invalid args `playlist` for command `save_playlist_file`: invalid type: sequence, expected struct PlaylistFile"}' \
+  save_playlist_file "{\"playRoot\":\"/plays/r\",\"playlist\":$deep,\"authoredWith\":\"t\"}"
+expect "{\"ok\":{\"valid\":false,\"error\":\"$invalid\",\"video_count\":0,\"image_count\":0}}" \
+  validate_play_root "{\"x\":$deep,\"path\":\"$root/missing\",\"b\":2}"
 
 # An asynchronous call is answered from a worker after the dispatcher that took it is gone;
 # memcheck tells whether that answer still reads the dispatcher's freed memory.

@@ -1,8 +1,5 @@
 #include "host/web/serve.hpp"
 
-#include <httplib.h>
-
-#include <future>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -12,6 +9,7 @@
 #include "common/answer.hpp"
 #include "host/core/embedded_ui.hpp"
 #include "host/core/host_core.hpp"
+#include "host/web/http_server.hpp"
 #include "host/web/queued_dialogs.hpp"
 #include "settings/settings.hpp"
 
@@ -59,9 +57,8 @@ bool same_token(std::string_view given, std::string_view expected) {
     return difference == 0;
 }
 
-void answer_json(httplib::Response& res, int status, const std::string& body) {
-    res.status = status;
-    res.set_content(body, "application/json");
+HttpResponse json_answer(int status, std::string body) {
+    return HttpResponse::text(status, "application/json", std::move(body));
 }
 
 int usage(const std::string& problem) {
@@ -94,109 +91,83 @@ int run_serve(int argc, char** argv) {
     HostCore core(platform, settings::user_settings_dir());
     const std::string token = random_token();
 
-    httplib::Server server;
-    int bound_port = port == 0 ? server.bind_to_any_port("127.0.0.1") : port;
-    if (port != 0 && !server.bind_to_port("127.0.0.1", port)) bound_port = -1;
-    if (bound_port <= 0) {
+    std::string origin, localhost_origin;
+    // Another site's page could otherwise drive the host from the author's browser. Runs
+    // before any body is read, so a refused request costs no more than its headers.
+    auto screen = [&](const HttpRequest& req) -> std::optional<HttpResponse> {
+        if (auto from = req.header("Origin"); from && *from != origin && *from != localhost_origin) {
+            return json_answer(403, Answer::failure("Requests from another origin are refused").envelope());
+        }
+        std::string_view path = req.path();
+        bool guarded = path == "/ipc" || path.starts_with("/media/") || path.starts_with("/__test/");
+        if (guarded) {
+            auto header = req.header("X-Brivo-Token");
+            std::string given = header ? std::string(*header) : req.query_param("token").value_or("");
+            if (!same_token(given, token)) {
+                return json_answer(403, Answer::failure("A valid access token is required").envelope());
+            }
+        }
+        return std::nullopt;
+    };
+
+    auto handle = [&](HttpRequest req, HttpServer::Respond respond) {
+        std::string_view path = req.path();
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        if (req.method == "POST" && path == "/ipc") {
+            // The request runs on the UI thread like in the desktop host; an asynchronous
+            // answer arrives there later, and the server thread goes on meanwhile.
+            platform.post_to_ui([&core, respond = std::move(respond), body = std::move(req.body)] {
+                core.handle_message(body, [respond](std::string reply) { respond(json_answer(200, std::move(reply))); });
+            });
+        } else if (req.method == "POST" && path == "/__test/pick") {
+            Json body = Json::parse(req.body, nullptr, false);
+            if (body.is_object() && body.contains("path") && body["path"].is_string()) {
+                platform.queued_dialogs.answer(body["path"].get<std::string>());
+            } else if (body.is_object() && body.value("cancel", false) == true) {
+                platform.queued_dialogs.answer(std::nullopt);
+            } else {
+                respond(json_answer(400, Answer::failure(R"(expected {"path":"…"} or {"cancel":true})").envelope()));
+                return;
+            }
+            respond(json_answer(200, Answer::success(nullptr).envelope()));
+        } else if (get && path.starts_with("/media/")) {
+            std::string_view encoded = path.substr(std::string_view("/media/").size());
+            MediaResponse media = core.serve_media(MediaRequest{req.method, encoded, req.header("Range")});
+            HttpResponse response;
+            response.status = media.status;
+            response.headers = std::move(media.headers);
+            response.body = std::move(media.body);
+            response.file = std::move(media.file);
+            response.offset = media.offset;
+            response.length = media.length;
+            respond(std::move(response));
+        } else if (get) {
+            const UiFile* file = find_ui_file(path);
+            auto contents = file ? decompress(*file) : std::nullopt;
+            if (!contents) {
+                respond(HttpResponse::text(404, "text/plain; charset=utf-8", "Not found"));
+                return;
+            }
+            HttpResponse response = HttpResponse::text(200, std::string(file->content_type), std::move(*contents));
+            response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+            response.headers.emplace_back("Cache-Control", "no-cache");
+            respond(std::move(response));
+        } else {
+            respond(HttpResponse::text(404, "text/plain; charset=utf-8", "Not found"));
+        }
+    };
+
+    HttpServer server(HttpLimits{}, screen, handle);
+    auto bound_port = server.listen(port);
+    if (!bound_port) {
         std::cerr << "brivo-rezevi-web serve: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
-    const std::string origin = "http://127.0.0.1:" + std::to_string(bound_port);
-    const std::string localhost_origin = "http://localhost:" + std::to_string(bound_port);
-
-    // Another site's page could otherwise drive the host from the author's browser.
-    server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-        if (req.has_header("Origin")) {
-            std::string from = req.get_header_value("Origin");
-            if (from != origin && from != localhost_origin) {
-                answer_json(res, 403, Answer::failure("Requests from another origin are refused").envelope());
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        }
-        bool guarded = req.path == "/ipc" || req.path.starts_with("/media/") || req.path.starts_with("/__test/");
-        if (guarded) {
-            std::string given = req.has_header("X-Brivo-Token") ? req.get_header_value("X-Brivo-Token")
-                                                                : req.get_param_value("token");
-            if (!same_token(given, token)) {
-                answer_json(res, 403, Answer::failure("A valid access token is required").envelope());
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    server.Post("/ipc", [&](const httplib::Request& req, httplib::Response& res) {
-        // The handler thread waits; the request itself runs on the UI thread like in
-        // the desktop host, and an asynchronous answer arrives there later.
-        auto answered = std::make_shared<std::promise<std::string>>();
-        auto answer = answered->get_future();
-        platform.post_to_ui([&core, answered, body = req.body] {
-            core.handle_message(body, [answered](std::string reply) { answered->set_value(std::move(reply)); });
-        });
-        answer_json(res, 200, answer.get());
-    });
-
-    server.Post("/__test/pick", [&](const httplib::Request& req, httplib::Response& res) {
-        Json body = Json::parse(req.body, nullptr, false);
-        if (body.is_object() && body.contains("path") && body["path"].is_string()) {
-            platform.queued_dialogs.answer(body["path"].get<std::string>());
-        } else if (body.is_object() && body.value("cancel", false) == true) {
-            platform.queued_dialogs.answer(std::nullopt);
-        } else {
-            answer_json(res, 400, Answer::failure(R"(expected {"path":"…"} or {"cancel":true})").envelope());
-            return;
-        }
-        answer_json(res, 200, Answer::success(nullptr).envelope());
-    });
-
-    server.Get("/media/.*", [&](const httplib::Request& req, httplib::Response& res) {
-        // The raw target: the decoded path would already have turned %2F into "/".
-        std::string_view target = req.target;
-        target.remove_prefix(std::string_view("/media/").size());
-        target = target.substr(0, target.find('?'));
-        std::optional<std::string> range;
-        if (req.has_header("Range")) range = req.get_header_value("Range");
-        // httplib would cut the answer to the Range a second time; the service has
-        // already answered it.
-        const_cast<httplib::Request&>(req).ranges.clear();
-        // For HEAD httplib sends the headers without calling the content provider.
-        MediaResponse media = core.serve_media(
-            MediaRequest{"GET", target, range ? std::optional<std::string_view>(*range) : std::nullopt});
-
-        res.status = media.status;
-        std::string content_type = std::string(media.header("Content-Type"));
-        for (const auto& [name, value] : media.headers) {
-            if (name != "Content-Length" && name != "Content-Type") res.set_header(name, value);
-        }
-        if (!media.file || media.length == 0) {
-            res.set_content(media.body, content_type);
-            return;
-        }
-        res.set_content_provider(
-            media.length, content_type,
-            [file = media.file, start = media.offset](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                char buffer[64 * 1024];
-                std::size_t got = file->read(start + offset, buffer, std::min(length, sizeof buffer));
-                if (got == 0) return false;  // the file shrank while being sent
-                return sink.write(buffer, got);
-            });
-    });
-
-    server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-        const UiFile* file = find_ui_file(req.path);
-        auto contents = file ? decompress(*file) : std::nullopt;
-        if (!contents) {
-            res.status = 404;
-            res.set_content("Not found", "text/plain; charset=utf-8");
-            return;
-        }
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(std::move(*contents), std::string(file->content_type));
-    });
+    origin = "http://127.0.0.1:" + std::to_string(*bound_port);
+    localhost_origin = "http://localhost:" + std::to_string(*bound_port);
 
     std::cout << origin << "/?token=" << token << std::endl;
-    return server.listen_after_bind() ? 0 : 1;
+    return server.run() ? 0 : 1;
 }
 
 }  // namespace brivo::host::web

@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""The browser host over raw sockets: hostile and careless clients must neither starve
+nor crash it. Usage: serve_test.py BRIVO_REZEVI_WEB"""
+
+import ctypes
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+from urllib.parse import quote, urlsplit
+
+ANSWER_WAIT = 10  # seconds a request may take before the host counts as not answering
+
+
+class Host:
+    def __init__(self, binary):
+        self.config = tempfile.mkdtemp(prefix='brivo-serve-test-config-')
+        env = dict(os.environ, XDG_CONFIG_HOME=self.config)
+        self.process = subprocess.Popen([binary, 'serve'], stdout=subprocess.PIPE, env=env)
+        url = urlsplit(self.process.stdout.readline().decode().strip())
+        self.port = url.port
+        self.token = url.query.split('token=')[1]
+
+    def connect(self):
+        sock = socket.create_connection(('127.0.0.1', self.port), timeout=ANSWER_WAIT)
+        return sock
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        shutil.rmtree(self.config, ignore_errors=True)
+
+
+def read_response(sock):
+    """(status, headers with lower-case names, body) of one answer."""
+    data = b''
+    while b'\r\n\r\n' not in data:
+        chunk = sock.recv(65536)
+        if not chunk:
+            raise ConnectionError('closed before an answer: %r' % data[:200])
+        data += chunk
+    head, _, body = data.partition(b'\r\n\r\n')
+    lines = head.decode('latin-1').split('\r\n')
+    status = int(lines[0].split(' ')[1])
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(':')
+        headers[name.strip().lower()] = value.strip()
+    length = int(headers.get('content-length', '0'))
+    while len(body) < length:
+        chunk = sock.recv(65536)
+        if not chunk:
+            raise ConnectionError('closed in the middle of a body')
+        body += chunk
+    return status, headers, body[:length]
+
+
+def request(method, target, body=b'', headers=None):
+    lines = ['%s %s HTTP/1.1' % (method, target), 'Host: 127.0.0.1']
+    for name, value in (headers or {}).items():
+        lines.append('%s: %s' % (name, value))
+    if body or method == 'POST':
+        lines.append('Content-Length: %d' % len(body))
+    return ('\r\n'.join(lines) + '\r\n\r\n').encode() + body
+
+
+def closed_by_host(sock):
+    """True when the host ends the connection (after discarding what is still sent)."""
+    try:
+        while sock.recv(65536):
+            pass
+        return True
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
+
+
+def ipc(host, message, sock=None):
+    own = sock is None
+    sock = sock or host.connect()
+    sock.sendall(request('POST', '/ipc?token=' + host.token, json.dumps(message).encode()))
+    status, _, body = read_response(sock)
+    if own:
+        sock.close()
+    return status, body.decode()
+
+
+def test_refused_requests_are_answered_and_their_connections_closed(host):
+    token = host.token
+    rows = [
+        # label, what is sent (a head may promise more body than is sent), expected status
+        ('no token, a huge body that looks like requests',
+         b'POST /ipc HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n' + b'GET / HTTP/1.1\r\n\r\n' * 50000, 403),
+        ('request line beyond 16 KiB', request('GET', '/' + 'a' * 20000), 414),
+        ('a request line that never ends', b'GET /' + b'a' * (2 << 20), 414),
+        ('200 headers', request('GET', '/', headers={'X-H%d' % i: 'v' for i in range(200)}), 431),
+        ('body beyond 64 MiB', b'POST /ipc?token=%s HTTP/1.1\r\nContent-Length: 67108865\r\n\r\n' % token.encode(),
+         413),
+        ('chunked body', b'POST /ipc?token=%s HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n' % token.encode(), 501),
+        ('not HTTP', b'HELLO\r\n\r\n', 400),
+    ]
+    for label, sent, expected in rows:
+        sock = host.connect()
+        sock.settimeout(5)
+        try:
+            sock.sendall(sent)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the host may refuse before all of it is sent
+        status, headers, _ = read_response(sock)
+        assert status == expected, '%s: %d' % (label, status)
+        assert headers.get('connection') == 'close', label
+        assert closed_by_host(sock), '%s: the connection stays open' % label
+        sock.close()
+    assert ipc(host, {'host': 'version'}) == (200, '{"ok":"0.1.0"}')
+
+
+def test_slow_clients_and_waiting_pickers_leave_the_host_answering(host):
+    slow = []
+    for i in range(50):
+        sock = host.connect()
+        sock.sendall(b'GET / HTTP/1.1\r\nX-Slow: ')
+        slow.append(sock)
+    pickers = []
+    for i in range(50):
+        sock = host.connect()
+        sock.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
+        pickers.append(sock)
+    stop = threading.Event()
+
+    def trickle():  # one byte every second on every slow connection
+        while not stop.wait(1):
+            for sock in slow:
+                try:
+                    sock.send(b'x')
+                except OSError:
+                    pass
+
+    trickler = threading.Thread(target=trickle)
+    trickler.start()
+    try:
+        time.sleep(1)
+        assert ipc(host, {'host': 'version'}) == (200, '{"ok":"0.1.0"}')
+        for i in range(50):
+            sock = host.connect()
+            sock.sendall(request('POST', '/__test/pick?token=' + host.token, json.dumps({'path': '/p%d' % i}).encode()))
+            assert read_response(sock)[0] == 200
+            sock.close()
+        answers = sorted(read_response(sock)[2].decode() for sock in pickers)
+        assert answers == sorted('{"ok":"/p%d"}' % i for i in range(50)), answers[:3]
+    finally:
+        stop.set()
+        trickler.join()
+        for sock in slow + pickers:
+            sock.close()
+
+
+def test_answers_leave_without_waiting_for_acknowledgements(host):
+    """Nagle's algorithm would hold the second write of an answer until the client's delayed
+    acknowledgement: TCP_NODELAY must be set on the host's side of every connection."""
+    sock = host.connect()
+    assert ipc(host, {'host': 'version'}, sock)[0] == 200
+    libc = ctypes.CDLL(None, use_errno=True)
+    pidfd = os.pidfd_open(host.process.pid)
+    found = None
+    try:
+        for name in os.listdir('/proc/%d/fd' % host.process.pid):
+            fd = libc.syscall(438, pidfd, int(name), 0)  # pidfd_getfd
+            if fd < 0:
+                continue
+            try:
+                theirs = socket.socket(fileno=fd)
+            except OSError:
+                os.close(fd)
+                continue
+            try:
+                if theirs.type == socket.SOCK_STREAM and theirs.getpeername() == sock.getsockname():
+                    found = theirs.getsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY)
+            except OSError:
+                pass
+            finally:
+                theirs.close()
+    finally:
+        os.close(pidfd)
+        sock.close()
+    assert found is not None, 'the host side of the connection was not found'
+    assert found != 0, 'TCP_NODELAY is off'
+
+
+def test_media_ranges_are_the_media_service_s_to_judge(host):
+    root = tempfile.mkdtemp(prefix='brivo-serve-test-media-')
+    try:
+        with open(os.path.join(root, 'clip.mp4'), 'wb') as out:
+            out.write(b'0123456789')
+        assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': root}}) == (200, '{"ok":null}')
+        target = '/media/%s?token=%s' % (quote(root + '/clip.mp4', safe=''), host.token)
+        rows = [
+            (None, 200, None, b'0123456789'),
+            ('bytes=2-4', 206, 'bytes 2-4/10', b'234'),
+            ('bytes=-3', 206, 'bytes 7-9/10', b'789'),
+            ('items=0-3', 200, None, b'0123456789'),
+            ('bytes=abc', 200, None, b'0123456789'),
+            ('bytes=5-2', 200, None, b'0123456789'),
+            ('bytes=0-1,4-5', 200, None, b'0123456789'),
+            ('bytes=20-', 416, 'bytes */10', None),
+        ]
+        sock = host.connect()
+        for range_header, status, content_range, body in rows:
+            sock.sendall(request('GET', target, headers={'Range': range_header} if range_header else {}))
+            got_status, headers, got_body = read_response(sock)
+            assert (got_status, headers.get('content-range')) == (status, content_range), (range_header, got_status,
+                                                                                          headers)
+            if body is not None:
+                assert got_body == body, (range_header, got_body)
+        sock.close()
+    finally:
+        shutil.rmtree(root)
+
+
+def test_deep_values_in_requests_are_answered(host):
+    deep = '[' * 1000000 + ']' * 1000000
+    sock = host.connect()
+    sock.sendall(request('POST', '/ipc?token=' + host.token,
+                         ('{"command":"save_playlist_file","args":{"playRoot":"/plays/r","playlist":' + deep +
+                          ',"authoredWith":"t"}}').encode()))
+    status, _, body = read_response(sock)
+    assert status == 200 and body.startswith(b'{"err":"invalid args `playlist`'), body[:200]
+    sock.sendall(request('POST', '/__test/pick?token=' + host.token,
+                         ('{"x":' + deep + ',"a":1,"b":2}').encode()))
+    assert read_response(sock)[0] == 400
+    sock.close()
+    assert ipc(host, {'host': 'version'}) == (200, '{"ok":"0.1.0"}')
+
+
+def main():
+    binary = sys.argv[1]
+    failures = 0
+    tests = [value for name, value in sorted(globals().items()) if name.startswith('test_')]
+    for test in tests:
+        host = Host(binary)
+        try:
+            test(host)
+            print('ok   ', test.__name__)
+        except Exception:
+            failures += 1
+            print('FAIL ', test.__name__)
+            traceback.print_exc()
+        finally:
+            host.stop()
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == '__main__':
+    main()
