@@ -147,6 +147,30 @@ describe('canvas', () => {
     await done();
   });
 
+  it('draws the edges of items whose ids hold blanks, brackets and quotes', async () => {
+    const odd = 'say "hi" (1).mp4';
+    const { page, done } = await openCanvas(playlistText(odd, [video(odd, { file: 'videos/a.mp4', next: 'b.mp4' }), video('b.mp4')]));
+    const from = await node(page, odd).boundingBox();
+    const to = await node(page, 'b.mp4').boundingBox();
+    // A point of the edge near its target, where its colour is darkest.
+    const x = from.x + from.width / 2;
+    const y = from.y + from.height + 0.8 * (to.y - from.y - from.height);
+    const shot = await page.screenshot({ clip: { x: x - 4, y: y - 4, width: 9, height: 9 } });
+    // The next edge is blue there; the plane and its grey dots are not.
+    const blueness = await page.evaluate(async (png) => {
+      const picture = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+      const canvas = new OffscreenCanvas(picture.width, picture.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(picture, 0, 0);
+      const { data } = context.getImageData(0, 0, picture.width, picture.height);
+      let most = 0;
+      for (let i = 0; i < data.length; i += 4) most = Math.max(most, data[i + 2] - data[i]);
+      return most;
+    }, shot.toString('base64'));
+    assert.ok(blueness > 40, `the edge is painted (blue over red at most ${blueness})`);
+    await done();
+  });
+
   it('shows the hint on an empty playlist and places a dropped library entry under the pointer', async () => {
     const { page, done } = await openCanvas(playlistText('', []));
     assert.equal(await page.locator('.canvas-panel__empty-hint').textContent(), 'Drag files from the Library to place them here');
