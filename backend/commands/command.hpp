@@ -1,7 +1,7 @@
 #pragma once
 
-// A command is data: its name, where it runs, the keys of its arguments in decoding
-// order, and a function from decoded arguments to a value or a failure value.
+// A command is data: its name, where it runs, and a function from its decoded arguments
+// (taken in the order the table lists their keys) to a value or a failure value.
 
 #include <functional>
 #include <optional>
@@ -9,7 +9,6 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 #include "commands/decode.hpp"
 #include "commands/host_context.hpp"
@@ -46,7 +45,6 @@ constexpr Arg<T> arg(std::string_view key) {
 struct Command {
     std::string_view name;
     Kind kind;
-    std::vector<std::string_view> keys;
     // Decodes the arguments in order, stopping at the first failure, then runs.
     std::function<CommandResult(HostContext&, const Payload&)> run;
 };
@@ -97,7 +95,7 @@ Command command(std::string_view name, Kind kind, Fn fn, Arg<T>... args) {
         if (!decoded) return Failure{Json(std::move(*failure))};
         return std::apply([&](auto&... slots) { return fn(context, std::move(*slots)...); }, values);
     };
-    return Command{name, kind, {args.key...}, std::move(run)};
+    return Command{name, kind, std::move(run)};
 }
 
 }  // namespace brivo::commands

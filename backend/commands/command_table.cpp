@@ -6,16 +6,10 @@
 #include "play_root/play_root.hpp"
 #include "platform/platform.hpp"
 #include "playlist/load_save.hpp"
-#include "playlist/reading.hpp"
 #include "playlist/writing.hpp"
 #include "settings/settings.hpp"
 
 namespace brivo::commands {
-
-template <>
-Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value) {
-    return playlist::playlist_from_json(value);
-}
 
 std::vector<Command> command_table() {
     std::vector<Command> table;
@@ -58,7 +52,8 @@ std::vector<Command> command_table() {
         "register_play_root_asset_scope", Kind::sync,
         [](HostContext& context, std::string path) -> CommandResult {
             if (!context.grants) return Failure{Json("This host serves no media")};
-            if (auto refusal = context.grants->grant(path)) return Failure{Json(std::move(*refusal))};
+            auto granted = context.grants->grant(path);
+            if (!granted) return Failure{Json(std::move(granted.error()))};
             return Json(nullptr);
         },
         arg<std::string>("path")));

@@ -1,6 +1,7 @@
 #include "commands/decode.hpp"
 
 #include "commands/command.hpp"
+#include "playlist/reading.hpp"
 
 namespace brivo::commands {
 
@@ -8,6 +9,11 @@ template <>
 Result<std::string, std::string> decode_arg<std::string>(const Json& value) {
     if (!value.is_string()) return Failure{invalid_type_text(value, "a string")};
     return value.get<std::string>();
+}
+
+template <>
+Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value) {
+    return playlist::playlist_from_json(value);
 }
 
 std::string decode_failure_text(std::string_view name, std::string_view key, std::string_view reason) {

@@ -5,6 +5,7 @@
 #include "common/json.hpp"
 #include "common/json_describe.hpp"
 #include "common/result.hpp"
+#include "playlist/records.hpp"
 
 namespace brivo::commands {
 
@@ -15,5 +16,9 @@ Result<T, std::string> decode_arg(const Json& value);
 
 template <>
 Result<std::string, std::string> decode_arg<std::string>(const Json& value);
+
+// The `playlist` argument: the file's record rules, over plain JSON.
+template <>
+Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value);
 
 }  // namespace brivo::commands

@@ -4,30 +4,14 @@
 
 namespace brivo::commands {
 
-namespace {
-
-Answer encode(bool ok, const Json& value) {
-    try {
-        return Answer{ok, value.dump()};
-    } catch (const std::exception& error) {
-        // A value that cannot be written as JSON (text that is not UTF-8) becomes a
-        // failure carrying the converter's complaint, so the caller still gets an answer.
-        return Answer{false, Json(error.what()).dump(-1, ' ', false, Json::error_handler_t::replace)};
-    }
-}
-
-}  // namespace
-
-std::string Answer::envelope() const { return (ok ? "{\"ok\":" : "{\"err\":") + json + "}"; }
-
 Answer run_command(const Command& command, HostContext& context, const Payload& payload) {
     try {
         CommandResult result = command.run(context, payload);
-        return result ? encode(true, result.value()) : encode(false, result.error());
+        return result ? Answer::success(result.value()) : Answer::failure(result.error());
     } catch (const std::exception& error) {
-        return encode(false, Json(std::string("command ") + std::string(command.name) + " failed: " + error.what()));
+        return Answer::failure(Json(std::string("command ") + std::string(command.name) + " failed: " + error.what()));
     } catch (...) {
-        return encode(false, Json(std::string("command ") + std::string(command.name) + " failed"));
+        return Answer::failure(Json(std::string("command ") + std::string(command.name) + " failed"));
     }
 }
 
@@ -43,7 +27,7 @@ void Dispatcher::dispatch(std::string_view name, Payload payload, Reply reply) {
         }
     }
     if (!command) {
-        reply(encode(false, Json("Command " + std::string(name) + " not found")));
+        reply(Answer::failure(Json("Command " + std::string(name) + " not found")));
         return;
     }
     if (command->kind == Kind::sync) {

@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "commands/command.hpp"
+#include "common/answer.hpp"
 #include "commands/worker_pool.hpp"
 
 namespace brivo::commands {
-
-// One answer, already encoded as compact JSON text.
-struct Answer {
-    bool ok = false;
-    std::string json;
-
-    // {"ok":VALUE} or {"err":VALUE}
-    std::string envelope() const;
-};
 
 using Reply = std::function<void(Answer)>;
 // The one road back to the UI thread; hosts without one run the function directly.
@@ -31,8 +23,6 @@ public:
     // Answers every call exactly once. A synchronous command is answered before this
     // returns; an asynchronous one later, through `post_to_ui`, in any order.
     void dispatch(std::string_view name, Payload payload, Reply reply);
-
-    const std::vector<Command>& table() const { return table_; }
 
 private:
     std::vector<Command> table_;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/testing/test_folder.hpp"
+#include "commands/call_json.hpp"
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/files.hpp"
@@ -112,6 +113,49 @@ TEST_F(StorageCommands, RefusedSaveAnswersTheListAndTouchesNothing) {
     std::ofstream(base / "x") << "x";
     EXPECT_EQ(call("save_playlist_file", {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}}),
               R"x({"err":["No such file or directory (os error 2)"]})x");
+}
+
+// The argument follows the file's rules, where a key given twice fails the read, although
+// the request text itself is JSON whose usual readers keep only the last value.
+TEST_F(StorageCommands, AKeyGivenTwiceInThePlaylistArgumentFailsAtEveryLevelAndWritesNothing) {
+    const std::string play_root = Json(root.string()).dump();
+    std::ofstream(root / "playlist.brv") << "before";
+    const std::string item = R"({"type":"video","id":"a","file":"videos/intro.mp4")";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"play_start":"a","play_start":"a","playlist":[)" + item + "}]}", "play_start"},
+        {R"({"play_start":"a","playlist":[],"playlist":[)" + item + "}]}", "playlist"},
+        {R"({"play_start":"a","playlist":[)" + item + R"(,"file":"videos/intro.mp4"}]})", "file"},
+        {R"({"play_start":"a","playlist":[)" + item + R"(,"volume":null,"volume":3}]})", "volume"},
+        {R"({"play_start":"a","playlist":[)" + item +
+             R"(,"serial_triggers":[{"receive":1,"jump_to":"a","receive":2}]}]})",
+         "receive"},
+        {R"({"play_start":"a","playlist":[)" + item + R"(,"time_triggers":[{"elapsed_ms":1,"send":2,"send":3}]}]})",
+         "send"},
+    };
+    for (const auto& [playlist, key] : cases) {
+        SCOPED_TRACE(playlist);
+        auto args = parse_call_json(R"({"playRoot":)" + play_root + R"(,"playlist":)" + playlist +
+                                    R"(,"authoredWith":"t"})");
+        ASSERT_TRUE(args);
+        EXPECT_EQ(call("save_playlist_file", *args),
+                  "{\"err\":\"invalid args `playlist` for command `save_playlist_file`: duplicate field `" + key + "`\"}");
+    }
+    EXPECT_EQ(playlist_on_disk(), "before");
+
+    // Keys the record does not know are skipped, repeated or not, as in a file.
+    auto args = parse_call_json(R"({"playRoot":)" + play_root + R"(,"playlist":{"play_start":"a","x":1,"x":2,"playlist":[)" +
+                                item + R"(,"note":1,"note":2}]},"authoredWith":"t"})");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(call("save_playlist_file", *args), R"({"ok":null})");
+}
+
+TEST(CallJson, KeepsEveryMemberInOrderAndRefusesWhatIsNotJson) {
+    auto parsed = parse_call_json(R"({"a":1,"b":[{"c":2,"c":3}],"a":4})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->dump(), R"({"a":1,"b":[{"c":2,"c":3}],"a":4})");
+    EXPECT_EQ(parsed->at("a"), 1);
+    for (const char* text : {"", "{", R"({"a":1,})", "[1] 2", "{'a':1}"}) EXPECT_FALSE(parse_call_json(text)) << text;
+    EXPECT_EQ(parse_call_json(" null ")->dump(), "null");
 }
 
 }  // namespace

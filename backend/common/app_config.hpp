@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+#include "common/app_version.hpp"
+
 // Fixed at build time; nothing here is read from the environment.
 namespace brivo::app {
 
 inline constexpr std::string_view kProductName = "Brivo Rezevi";
-inline constexpr std::string_view kVersion = "0.1.0";
+inline constexpr std::string_view kVersion = kVersionText;
 // Names the settings folder and the application on the desktop.
 inline constexpr std::string_view kIdentifier = "com.brivorezevi.BrivoRezevi";
 

@@ -21,7 +21,7 @@ inline std::string describe_json_value(const Json& value) {
         case Json::value_t::number_float:
             return "floating point `" + value.dump() + "`";
         case Json::value_t::string:
-            return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return "string " + dump_replacing_invalid_utf8(value);
         case Json::value_t::array:
             return "sequence";
         case Json::value_t::object:
@@ -31,9 +31,13 @@ inline std::string describe_json_value(const Json& value) {
     }
 }
 
-// "invalid type: <what the value is>, expected <expected>"
+// "invalid type: <what was found>, expected <expected>", `found` described as above.
+inline std::string invalid_type_text_from(std::string_view found, std::string_view expected) {
+    return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
+}
+
 inline std::string invalid_type_text(const Json& value, std::string_view expected) {
-    return "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected);
+    return invalid_type_text_from(describe_json_value(value), expected);
 }
 
 }  // namespace brivo

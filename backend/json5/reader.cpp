@@ -507,6 +507,28 @@ std::optional<std::uint32_t> hex4(std::string_view text, std::size_t pos) {
     return value;
 }
 
+struct UnicodeEscape {
+    std::uint32_t code_point = 0;
+    std::size_t length = 0;       // 6, or 12 for a surrogate pair written as two escapes
+    const char* error = nullptr;  // set when the escape is malformed
+};
+
+// Decodes "\uXXXX" starting at the backslash at `at`; a high surrogate must be followed by
+// the escape of a low one, and the two make one code point.
+UnicodeEscape unicode_escape(std::string_view text, std::size_t at) {
+    auto unit = hex4(text, at + 2);
+    if (!unit) return {0, 0, "invalid unicode escape"};
+    const std::uint32_t cp = *unit;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+        auto low = (at + 7 < text.size() && text[at + 6] == '\\' && text[at + 7] == 'u') ? hex4(text, at + 8)
+                                                                                          : std::nullopt;
+        if (!low || *low < 0xDC00 || *low > 0xDFFF) return {0, 0, "lone surrogate in unicode escape"};
+        return {0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00), 12, nullptr};
+    }
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return {0, 0, "lone surrogate in unicode escape"};
+    return {cp, 6, nullptr};
+}
+
 }  // namespace
 
 bool Reader::parse_identifier(std::string_view& key) {
@@ -519,19 +541,10 @@ bool Reader::parse_identifier(std::string_view& key) {
         const std::size_t at = pos_;
         if (text_[pos_] == '\\') {
             if (pos_ + 1 >= size() || text_[pos_ + 1] != 'u') return fail_here("invalid escape in key");
-            auto unit = hex4(text_, pos_ + 2);
-            if (!unit) return fail_here("invalid unicode escape");
-            cp = *unit;
-            length = 6;
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                auto low = (pos_ + 7 < size() && text_[pos_ + 6] == '\\' && text_[pos_ + 7] == 'u')
-                               ? hex4(text_, pos_ + 8) : std::nullopt;
-                if (!low || *low < 0xDC00 || *low > 0xDFFF) return fail_here("lone surrogate in unicode escape");
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
-                length = 12;
-            } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                return fail_here("lone surrogate in unicode escape");
-            }
+            const UnicodeEscape escape = unicode_escape(text_, pos_);
+            if (escape.error) return fail_here(escape.error);
+            cp = escape.code_point;
+            length = escape.length;
             if (!(first ? is_identifier_start(cp) : is_identifier_part(cp))) return fail_here("invalid character in key");
             if (!escaped) key_buffer_.assign(text_.substr(start, at - start));
             escaped = true;
@@ -610,21 +623,10 @@ bool Reader::parse_string(std::string& buffer, std::string_view* view) {
                 break;
             }
             case 'u': {
-                auto unit = hex4(text_, pos_ + 1);
-                if (!unit) return fail_at(escape_at, "invalid unicode escape");
-                std::uint32_t cp = *unit;
-                pos_ += 5;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    auto low = (pos_ + 1 < size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u')
-                                   ? hex4(text_, pos_ + 2) : std::nullopt;
-                    if (!low || *low < 0xDC00 || *low > 0xDFFF)
-                        return fail_at(escape_at, "lone surrogate in unicode escape");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
-                    pos_ += 6;
-                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                    return fail_at(escape_at, "lone surrogate in unicode escape");
-                }
-                append_utf8(buffer, cp);
+                const UnicodeEscape escape = unicode_escape(text_, escape_at);
+                if (escape.error) return fail_at(escape_at, escape.error);
+                append_utf8(buffer, escape.code_point);
+                pos_ = escape_at + escape.length;
                 break;
             }
             case '\n':  // line continuations stand for nothing

@@ -7,33 +7,15 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/file_descriptor_posix.hpp"
 #include "platform/platform.hpp"
 
 namespace brivo::platform {
 
 namespace {
 
-// Owns one file descriptor.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now, so that a failing close can be reported; returns its errno or 0.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
+// Closes now, so that a failing close can be reported; returns its errno or 0.
+int close_now(FileDescriptor& file) { return ::close(file.release()) == 0 ? 0 : errno; }
 
 Failure<std::string> os_failure(int error_number) { return Failure{os_error_text(error_number)}; }
 
@@ -58,7 +40,7 @@ bool is_regular_file(const std::string& path) {
 
 Result<std::string, std::string> read_file(const std::string& path) {
     if (has_nul(path)) return os_failure(EINVAL);
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!file.valid()) return os_failure(errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return os_failure(errno);
@@ -86,7 +68,7 @@ Result<std::monostate, std::string> replace_file(const std::string& path, std::s
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return os_failure(EISDIR);
     if (exists && S_ISREG(existing.st_mode)) {
-        Descriptor probe(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        FileDescriptor probe(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
         if (!probe.valid()) return os_failure(errno);
     }
 
@@ -105,21 +87,21 @@ Result<std::monostate, std::string> replace_file(const std::string& path, std::s
         if (fd < 0 && errno != EEXIST) return os_failure(errno);
     }
     if (fd < 0) return os_failure(EEXIST);
-    Descriptor file(fd);
+    FileDescriptor file(fd);
 
     const auto abandon = [&](int error_number) {
-        if (file.valid()) file.close();
+        if (file.valid()) close_now(file);
         ::unlink(temporary.c_str());
         return os_failure(error_number);
     };
     if (exists && S_ISREG(existing.st_mode)) ::fchmod(file.get(), existing.st_mode & 07777);
     if (int error = write_all(file.get(), bytes)) return abandon(error);
     if (::fsync(file.get()) != 0) return abandon(errno);
-    if (int error = file.close()) return abandon(error);
+    if (int error = close_now(file)) return abandon(error);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
 
     // Make the rename itself durable; the new content is in place either way.
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.valid()) ::fsync(directory.get());
     return std::monostate{};
 }

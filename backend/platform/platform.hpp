@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace brivo::platform {
+#include "common/path_text.hpp"  // has_nul: such a path names nothing here
 
-// True when `path` holds a NUL byte. The system would read such a path only up to the NUL,
-// that is as another path, so the functions here treat it as naming nothing.
-inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+namespace brivo::platform {
 
 // The system's message for an error number followed by " (os error N)".
 std::string os_error_text(int error_number);

@@ -9,6 +9,8 @@
 
 #include <glib.h>
 
+#include "common/unique_handle.hpp"
+
 namespace brivo::platform {
 
 std::string os_error_text(int error_number) {
@@ -55,10 +57,7 @@ bool is_media_entry(DIR* dir, const dirent& entry) {
 }  // namespace
 
 struct MediaListing::State {
-    DIR* dir = nullptr;
-    ~State() {
-        if (dir) ::closedir(dir);
-    }
+    UniqueHandle<DIR*, FreeWith<::closedir>> dir;
 };
 
 MediaListing::MediaListing(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -69,17 +68,17 @@ MediaListing::~MediaListing() = default;
 std::optional<MediaListing> MediaListing::open(const std::string& folder) {
     if (has_nul(folder)) return std::nullopt;
     auto state = std::make_unique<State>();
-    state->dir = ::opendir(folder.c_str());
+    state->dir.reset(::opendir(folder.c_str()));
     if (!state->dir) return std::nullopt;
     return MediaListing(std::move(state));
 }
 
 bool MediaListing::next(std::string_view& name) {
-    while (const dirent* entry = ::readdir(state_->dir)) {
+    while (const dirent* entry = ::readdir(state_->dir.get())) {
         const char* entry_name = entry->d_name;
         if (entry_name[0] == '.' && (entry_name[1] == 0 || (entry_name[1] == '.' && entry_name[2] == 0)))
             continue;
-        if (!is_media_entry(state_->dir, *entry)) continue;
+        if (!is_media_entry(state_->dir.get(), *entry)) continue;
         name = entry_name;
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/path_text.hpp"
 #include "play_root/path_rules.hpp"
 
 namespace brivo::play_root {
@@ -16,20 +17,20 @@ bool inside(std::string_view folder, std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> MediaGrants::grant(std::string_view folder) {
-    if (folder.empty()) return std::string("Cannot grant media access: the play-root path is empty");
-    if (folder.find('\0') != std::string_view::npos) {
-        return std::string("Cannot grant media access: the play-root path contains a NUL character");
+Result<std::monostate, std::string> MediaGrants::grant(std::string_view folder) {
+    if (folder.empty()) return Failure{std::string("Cannot grant media access: the play-root path is empty")};
+    if (has_nul(folder)) {
+        return Failure{std::string("Cannot grant media access: the play-root path contains a NUL character")};
     }
     auto normalized = normalize_absolute_path(folder);
     if (!normalized) {
-        return "Cannot grant media access to " + std::string(folder) + ": the play-root path is not absolute";
+        return Failure{"Cannot grant media access to " + std::string(folder) + ": the play-root path is not absolute"};
     }
     std::lock_guard lock(mutex_);
     if (std::find(folders_.begin(), folders_.end(), *normalized) == folders_.end()) {
         folders_.push_back(std::move(*normalized));
     }
-    return std::nullopt;
+    return std::monostate{};
 }
 
 bool MediaGrants::allows(std::string_view path) const {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "common/result.hpp"
 
 namespace brivo::play_root {
 
@@ -13,9 +15,9 @@ namespace brivo::play_root {
 // lock guards the set. It only grows and lives as long as the process.
 class MediaGrants {
 public:
-    // Nothing on success, else why the folder cannot be granted. Granting a folder twice
-    // changes nothing.
-    std::optional<std::string> grant(std::string_view folder);
+    // Why the folder cannot be granted, as the failure. Granting a folder twice changes
+    // nothing.
+    Result<std::monostate, std::string> grant(std::string_view folder);
 
     // Whether an absolute path lies inside a granted folder, judged on the lexically
     // normalised path, whole component by whole component. Links are not resolved: a

@@ -3,7 +3,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
-#include <memory>
+#include "common/unique_handle.hpp"
 
 namespace brivo::play_root {
 
@@ -15,15 +15,12 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-struct CaseMapCloser {
-    void operator()(UCaseMap* map) const { ucasemap_close(map); }
-};
-
 // One root-locale case map per thread: opening one per name would dominate a large scan.
 UCaseMap* root_case_map() {
-    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    using CaseMap = UniqueHandle<UCaseMap*, FreeWith<ucasemap_close>>;
+    thread_local CaseMap map = [] {
         UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &status));
+        return CaseMap(ucasemap_open("", 0, &status));
     }();
     return map.get();
 }

@@ -8,17 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/path_text.hpp"
 #include "common/result.hpp"
 
 namespace brivo::play_root {
 
-// One component of a path split for comparison. A Windows prefix ("C:", "\\server\share",
-// "\\?\C:", "\\?\UNC\server\share", "\\?\name", "\\.\name") is one component of its
+// One component of a path split for comparison. A Windows prefix is one component of its
 // own, followed by a root component when a separator comes after it.
 struct PathComponent {
-    enum class Kind { drive, unc, verbatim, verbatim_drive, verbatim_unc, device, root, current, parent, normal };
+    enum class Kind { prefix, root, current, parent, normal };
     Kind kind;
-    std::string text;  // the drive letter upper-cased; the server and share as written
+    std::string text;                     // a normal component's name
+    std::optional<WindowsPrefix> prefix;  // for Kind::prefix
 
     bool operator==(const PathComponent&) const = default;
 };

@@ -100,8 +100,8 @@ TEST(NormalizeAbsolutePath, ResolvesDotsLexicallyAndRefusesWhatIsNotAnAbsolutePa
 TEST(MediaGrants, GrantWholeFoldersRecursivelyAndNothingBeside) {
     MediaGrants grants;
     EXPECT_FALSE(grants.allows("/plays/lobby/images/a.png"));
-    EXPECT_EQ(grants.grant("/plays/lobby/"), std::nullopt);
-    EXPECT_EQ(grants.grant("/plays/lobby"), std::nullopt);
+    EXPECT_TRUE(grants.grant("/plays/lobby/"));
+    EXPECT_TRUE(grants.grant("/plays/lobby"));
     EXPECT_EQ(grants.folders().size(), 1u);
 
     EXPECT_TRUE(grants.allows("/plays/lobby/images/a.png"));
@@ -123,7 +123,11 @@ TEST(MediaGrants, RefusesPathsThatCannotBeGrantedAndSaysWhy) {
         {"./lobby", "Cannot grant media access to ./lobby: the play-root path is not absolute"},
         {std::string("/plays\0/x", 9), "Cannot grant media access: the play-root path contains a NUL character"},
     };
-    for (const auto& [path, reason] : cases) EXPECT_EQ(grants.grant(path), std::optional<std::string>(reason));
+    for (const auto& [path, reason] : cases) {
+        auto granted = grants.grant(path);
+        ASSERT_FALSE(granted) << path;
+        EXPECT_EQ(granted.error(), reason);
+    }
     EXPECT_TRUE(grants.folders().empty());
 }
 

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/shared_cases.hpp"
 #include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
+#include "playlist/reading.hpp"
 #include "playlist/writing.hpp"
 
 namespace brivo::playlist {
@@ -239,6 +241,19 @@ TEST_F(LoadSave, SaveIntoAReadOnlyPlayRootFailsWithOneText) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), std::vector<std::string>{"Permission denied (os error 13)"});
     EXPECT_EQ(playlist_text(), "{}");
+}
+
+// The editor numbers the id of an item placed from a file the same way.
+TEST(SharedCases, IdsAssignedOnLoadAgreeWithTheEditor) {
+    for (const Json& c : test_support::shared_cases("new_ids.json")) {
+        SCOPED_TRACE(c.at("name").get<std::string>());
+        Json items = Json::array();
+        for (const Json& id : c.at("taken")) items.push_back({{"type", "video"}, {"id", id}, {"file", "videos/x"}});
+        items.push_back({{"type", "video"}, {"file", c.at("file")}});
+        auto raw = read_playlist_text(Json{{"playlist", items}}.dump());
+        ASSERT_TRUE(raw) << raw.error();
+        EXPECT_EQ(assign_ids(std::move(raw.value())).playlist.back().id, c.at("id").get<std::string>());
+    }
 }
 
 }  // namespace

@@ -24,8 +24,6 @@ std::string describe_number(double value) {
     return "floating point `" + Json(value).dump() + "`";
 }
 
-std::string json_quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 class Json5Source {
 public:
     explicit Json5Source(json5::Reader& reader) : reader_(reader) {}
@@ -107,13 +105,13 @@ private:
             case json5::Kind::string: {
                 std::string value;
                 reader_.read_string(value);
-                found = "string " + json_quoted(value);
+                found = "string " + dump_replacing_invalid_utf8(value);
                 break;
             }
             case json5::Kind::array: found = "sequence"; break;
             case json5::Kind::object: found = "map"; break;
         }
-        return reader_.fail_at(offset, "invalid type: " + found + ", expected " + std::string(expected));
+        return reader_.fail_at(offset, invalid_type_text_from(found, expected));
     }
 
     json5::Reader& reader_;

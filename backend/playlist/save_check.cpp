@@ -5,18 +5,13 @@
 
 #include <unordered_map>
 
+#include "common/path_text.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 
 namespace brivo::playlist {
 
 namespace {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-bool is_drive(std::string_view text) {
-    return text.size() == 2 && text[1] == ':' && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
-}
 
 bool is_blank(std::string_view text) {
     for (std::int32_t i = 0, size = static_cast<std::int32_t>(text.size()); i < size;) {
@@ -25,22 +20,6 @@ bool is_blank(std::string_view text) {
         if (c < 0 || !u_isUWhiteSpace(c)) return false;
     }
     return true;
-}
-
-// Paths in a playlist may be written on Windows, so they are taken apart by its rules
-// whatever system reads them.
-std::string_view strip_prefix(std::string_view path) {
-    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
-        // \\server\share is a prefix, not a file name.
-        std::size_t pos = 2;
-        for (int part = 0; part < 2 && pos <= path.size(); ++part) {
-            while (pos < path.size() && !is_separator(path[pos])) ++pos;
-            if (pos < path.size()) ++pos;
-        }
-        return path.substr(std::min(pos, path.size()));
-    }
-    if (path.size() >= 2 && is_drive(path.substr(0, 2))) return path.substr(2);
-    return path;
 }
 
 bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
@@ -70,12 +49,15 @@ std::string in_quotes(std::string_view text) { return "\"" + std::string(text) +
 }  // namespace
 
 std::string_view base_name(std::string_view path) {
-    std::string_view rest = strip_prefix(path);
+    // Paths in a playlist may be written on Windows, so they are taken apart by its rules
+    // whatever system reads them: a prefix such as \\server\share is no file name.
+    std::string_view rest = path;
+    take_windows_prefix(rest);
     while (!rest.empty()) {
         std::size_t end = rest.size();
-        while (end > 0 && is_separator(rest[end - 1])) --end;
+        while (end > 0 && is_path_separator(rest[end - 1])) --end;
         std::size_t start = end;
-        while (start > 0 && !is_separator(rest[start - 1])) --start;
+        while (start > 0 && !is_path_separator(rest[start - 1])) --start;
         const std::string_view component = rest.substr(start, end - start);
         if (component == "..") return path;
         if (!component.empty() && component != ".") return component;

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/shared_cases.hpp"
+#include "common/testing/test_folder.hpp"
+#include "playlist/reading.hpp"
+
 namespace brivo::playlist {
 namespace {
 
@@ -23,6 +27,9 @@ TEST(BaseName, TakesTheLastComponentWithEitherSeparator) {
         {"a/b/.", "b"},
         {"./intro.mp4", "intro.mp4"},
         {"C:intro.mp4", "intro.mp4"},
+        {"\\\\server\\share\\videos\\intro.mp4", "intro.mp4"},
+        {"\\\\?\\UNC\\server\\share\\intro.mp4", "intro.mp4"},
+        {"\\\\?\\c:\\intro.mp4", "intro.mp4"},
         // no last component: the whole text
         {"", ""},
         {"/", "/"},
@@ -32,6 +39,8 @@ TEST(BaseName, TakesTheLastComponentWithEitherSeparator) {
         {"C:", "C:"},
         {"C:\\", "C:\\"},
         {"\\\\server\\share", "\\\\server\\share"},
+        {"\\\\?\\UNC\\server\\share\\", "\\\\?\\UNC\\server\\share\\"},
+        {"\\\\.\\COM1", "\\\\.\\COM1"},
         {"videos/..", "videos/.."},
         {"..", ".."},
     };
@@ -138,6 +147,23 @@ TEST_F(SaveCheck, ReportsEveryRuleInOrder) {
         file.playlist = c.items;
         EXPECT_EQ(save_check(file, root.string()), c.expected);
     }
+}
+
+// The UI's live check gives the same blocking issues for these playlists (scanned files
+// standing for the files on disk).
+TEST(SharedCases, SaveCheckAgreesWithTheLiveCheck) {
+    const fs::path root = test_support::fresh_test_folder("brivo-shared-issues");
+    for (const Json& c : test_support::shared_cases("blocking_issues.json")) {
+        SCOPED_TRACE(c.at("name").get<std::string>());
+        fs::remove_all(root);
+        for (const char* folder : {"videos", "images"}) fs::create_directories(root / folder);
+        for (const Json& file : c.at("files")) std::ofstream(root / file.get<std::string>()) << "x";
+        auto file = playlist_from_json(
+            Json{{"play_start", c.at("play_start")}, {"media_path", "."}, {"playlist", c.at("items")}});
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_EQ(Json(save_check(file.value(), root.string())), c.at("issues"));
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/app_config.hpp"
 #include "common/json.hpp"
 #include "json5/reader.hpp"
 #include "platform/files.hpp"
@@ -39,6 +40,8 @@ Settings read_settings_file(const std::string& path) {
 }
 
 }  // namespace
+
+std::string user_settings_dir() { return platform::join_path(platform::user_config_dir(), app::kIdentifier); }
 
 Result<std::string, std::string> settings_path(const std::string& settings_dir) {
     if (settings_dir.empty()) return Failure{std::string("unknown path")};

@@ -22,6 +22,10 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The application's own folder in the user's configuration folder, where every host keeps
+// its settings.
+std::string user_settings_dir();
+
 // The settings file inside `settings_dir`, creating the folder (and its parents) when it
 // is missing. An empty `settings_dir` means the system could not name one.
 Result<std::string, std::string> settings_path(const std::string& settings_dir);

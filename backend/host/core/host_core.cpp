@@ -1,16 +1,16 @@
 #include "host/core/host_core.hpp"
 
+#include "commands/call_json.hpp"
 #include "commands/command_table.hpp"
+#include "common/answer.hpp"
 #include "common/app_config.hpp"
 
 namespace brivo::host {
 
 namespace {
 
-std::string ok(const Json& value) { return "{\"ok\":" + value.dump() + "}"; }
-std::string err(const std::string& text) {
-    return "{\"err\":" + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
-}
+std::string ok(const Json& value) { return Answer::success(value).envelope(); }
+std::string err(const std::string& text) { return Answer::failure(text).envelope(); }
 
 }  // namespace
 
@@ -27,11 +27,12 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
 HostCore::~HostCore() { workers_.reset(); }
 
 void HostCore::handle_message(std::string_view text, Reply reply) {
-    Json request = Json::parse(text, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) {
+    std::optional<Json> parsed = commands::parse_call_json(text);
+    if (!parsed || !parsed->is_object()) {
         reply(err("A host request must be a JSON object"));
         return;
     }
+    Json& request = *parsed;
     if (auto command = request.find("command"); command != request.end()) {
         if (!command->is_string()) {
             reply(err("A command name must be a text"));
@@ -44,7 +45,7 @@ void HostCore::handle_message(std::string_view text, Reply reply) {
         auto args = request.find("args");
         Json payload = args == request.end() ? Json(nullptr) : std::move(*args);
         dispatcher_->dispatch(command->get<std::string>(), commands::Payload::json(std::move(payload)),
-                              [reply = std::move(reply)](commands::Answer answer) { reply(answer.envelope()); });
+                              [reply = std::move(reply)](Answer answer) { reply(answer.envelope()); });
         return;
     }
     if (auto operation = request.find("host"); operation != request.end() && operation->is_string()) {

@@ -41,7 +41,6 @@ public:
     MediaResponse serve_media(const MediaRequest& request) const;
 
     play_root::MediaGrants& grants() { return grants_; }
-    commands::HostContext& context() { return context_; }
 
 private:
     void handle_host_operation(const std::string& operation, const Json& request, Reply& reply);

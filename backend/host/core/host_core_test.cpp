@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "common/testing/shared_cases.hpp"
 #include "host/core/app_config.hpp"
 #include "host/core/embedded_ui.hpp"
 
@@ -239,6 +240,25 @@ TEST(AppConfig, IconIs32By32Rgba) {
     EXPECT_EQ(icon.rgba.size(), 32u * 32u * 4u);
     EXPECT_EQ(kMainWindow.label, "main");
     EXPECT_EQ(kMainWindow.title, "brivo-author");
+}
+
+// The browser host's in-page box answers the same way (the UI's tests read these cases).
+TEST(MessageBoxAnswer, AgreesWithTheInPageBoxOnTheSharedCases) {
+    const std::pair<const char*, MessageBox::Pressed> pressed_by_name[] = {
+        {"yes", MessageBox::Pressed::yes},
+        {"no", MessageBox::Pressed::no},
+        {"cancel", MessageBox::Pressed::cancel},
+        {"dismissed", MessageBox::Pressed::dismissed},
+    };
+    for (const Json& c : test_support::shared_cases("message_box_answers.json")) {
+        SCOPED_TRACE(c.dump());
+        auto box = message_box_from_json({{"text", "t"}, {"buttons", c.at("buttons")}});
+        ASSERT_TRUE(box) << box.error();
+        const auto pressed = std::find_if(std::begin(pressed_by_name), std::end(pressed_by_name),
+                                          [&](const auto& entry) { return c.at("pressed") == entry.first; });
+        ASSERT_NE(pressed, std::end(pressed_by_name));
+        EXPECT_EQ(message_box_answer(box.value(), pressed->second), c.at("answer").get<std::string>());
+    }
 }
 
 }  // namespace

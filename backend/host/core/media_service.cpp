@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "common/path_text.hpp"
 #include "play_root/path_rules.hpp"
 
 namespace brivo::host {
@@ -93,11 +94,9 @@ MediaResponse refusal(int status, std::string text) {
 
 }  // namespace
 
-MediaFile::~MediaFile() { ::close(fd_); }
-
 std::size_t MediaFile::read(std::uint64_t offset, char* buffer, std::size_t size) const {
     for (;;) {
-        ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+        ssize_t got = ::pread(fd_.get(), buffer, size, static_cast<off_t>(offset));
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) return 0;
     }
@@ -179,18 +178,18 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     auto decoded = percent_decode(request.encoded_path);
     if (!decoded) return refusal(400, "Malformed media URL");
     // A NUL would cut the path short where the system reads it.
-    if (decoded->find('\0') != std::string::npos) return refusal(400, "Malformed media URL");
+    if (has_nul(*decoded)) return refusal(400, "Malformed media URL");
     // The check and the open use the same normalised text, so ".." cannot climb out
     // after the check; links below a granted folder are followed on purpose.
     auto path = play_root::normalize_absolute_path(*decoded);
     if (!path || !grants.allows(*path)) return refusal(403, "Forbidden");
 
     // Non-blocking, so that a FIFO in a granted folder cannot hold the request.
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refusal(errno == EACCES || errno == EPERM ? 403 : 404, "Not found");
-    auto file = std::make_shared<const MediaFile>(fd);
+    platform::FileDescriptor fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) return refusal(errno == EACCES || errno == EPERM ? 403 : 404, "Not found");
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return refusal(404, "Not found");
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return refusal(404, "Not found");
+    auto file = std::make_shared<const MediaFile>(std::move(fd));
     const auto size = static_cast<std::uint64_t>(info.st_size);
 
     ByteRange range{0, 0};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_descriptor_posix.hpp"
 #include "play_root/media_grants.hpp"
 
 namespace brivo::host {
@@ -25,16 +26,13 @@ struct MediaRequest {
 // An open file, owned; reads by position so that several answers can share nothing.
 class MediaFile {
 public:
-    explicit MediaFile(int fd) : fd_(fd) {}
-    ~MediaFile();
-    MediaFile(const MediaFile&) = delete;
-    MediaFile& operator=(const MediaFile&) = delete;
+    explicit MediaFile(platform::FileDescriptor fd) : fd_(std::move(fd)) {}
 
     // Up to `size` bytes at `offset`; 0 at the end of the file or on a read error.
     std::size_t read(std::uint64_t offset, char* buffer, std::size_t size) const;
 
 private:
-    int fd_;
+    platform::FileDescriptor fd_;
 };
 
 struct MediaResponse {

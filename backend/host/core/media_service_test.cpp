@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(MediaServiceTest, ServesByteRangesWithStandardPartialAnswers) {
-    grants.grant((root / "lobby").string());
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
     struct Case {
         std::optional<std::string_view> range;
         int status;
@@ -116,14 +116,14 @@ TEST_F(MediaServiceTest, ServesByteRangesWithStandardPartialAnswers) {
 TEST_F(MediaServiceTest, ServesOnlyInsideGrantsAndKeepsEarlierGrants) {
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 403);
 
-    ASSERT_EQ(grants.grant((root / "lobby").string()), std::nullopt);
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 200);
     EXPECT_EQ(get(url("lobby/images/deep/er/b.png")).read_all(), "deep");
     EXPECT_EQ(get(url("hall/images/h.png")).status, 403);
     EXPECT_EQ(get(url("lobby/images/missing.png")).status, 404);
 
     // A second play-root opened later: both stay readable.
-    ASSERT_EQ(grants.grant((root / "hall").string() + "/"), std::nullopt);
+    ASSERT_TRUE(grants.grant((root / "hall").string() + "/"));
     EXPECT_EQ(get(url("hall/images/h.png")).read_all(), "hall");
     EXPECT_EQ(get(url("lobby/images/a.png")).status, 200);
 
@@ -135,7 +135,7 @@ TEST_F(MediaServiceTest, ServesOnlyInsideGrantsAndKeepsEarlierGrants) {
 }
 
 TEST_F(MediaServiceTest, RefusesHostileUrls) {
-    grants.grant((root / "lobby").string());
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
     const std::string lobby = encode((root / "lobby").string());
     const std::string r = encode(root.string());
     struct Case {

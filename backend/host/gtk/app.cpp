@@ -17,7 +17,7 @@
 #include "host/gtk/native_dialogs.hpp"
 #include "host/gtk/schemes.hpp"
 #include "host/gtk/ui_thread.hpp"
-#include "platform/platform.hpp"
+#include "settings/settings.hpp"
 
 namespace brivo::host::gtk {
 
@@ -115,11 +115,11 @@ struct Automation {
         return static_cast<Automation*>(self)->window->view();
     }
     static void on_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-        WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, std::string(app::kProductName).c_str());
-        webkit_application_info_set_version(info, 0, 1, 0);
-        webkit_automation_session_set_application_info(session, info);
-        webkit_application_info_unref(info);
+        UniqueHandle<WebKitApplicationInfo*, FreeWith<webkit_application_info_unref>> info(
+            webkit_application_info_new());
+        webkit_application_info_set_name(info.get(), std::string(app::kProductName).c_str());
+        webkit_application_info_set_version(info.get(), app::kVersionMajor, app::kVersionMinor, app::kVersionPatch);
+        webkit_automation_session_set_application_info(session, info.get());
         static_cast<Automation*>(self)->create_web_view =
             SignalConnection(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
     }
@@ -139,9 +139,8 @@ int run_app(const AppOptions& options) {
     // Start-up in the documented order: the dialog service and the link opener (the
     // window's navigation policy) belong to the platform; the core installs the
     // dispatcher; the window is built last and loads the UI.
-    std::string settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
     DesktopPlatform desktop;
-    HostCore core(desktop, std::move(settings_dir));
+    HostCore core(desktop, settings::user_settings_dir());
 
     // The page keeps nothing between runs: no cookies, no storage, no disk cache. It is
     // served from memory, so the smallest cache model fits.
@@ -161,6 +160,8 @@ int run_app(const AppOptions& options) {
     {
         MainWindow window(context.get(), core, WindowOptions{options.allow_automation}, [] { gtk_main_quit(); });
         desktop.attach(&window);
+        // Choosers are dialogs of the window: above it, modal, and placed over it.
+        desktop.native_dialogs().set_owner(window.window());
         automation.window = &window;
         start.window = &window;
         start.core = &core;
@@ -173,6 +174,7 @@ int run_app(const AppOptions& options) {
         gtk_main();
         // Before the core's workers are joined: no picker may wait for a window that is gone.
         desktop.native_dialogs().cancel_all();
+        desktop.native_dialogs().set_owner(nullptr);
         desktop.attach(nullptr);
         automation.create_web_view.disconnect();
     }

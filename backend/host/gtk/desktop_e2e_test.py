@@ -20,6 +20,9 @@ import urllib.error
 import urllib.request
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
+from xvfb import start_xvfb  # noqa: E402
+
 AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
 CALL_TIMEOUT = 30  # seconds, for every WebDriver call
 WORK = tempfile.mkdtemp(prefix='brivo-desktop-e2e-')
@@ -40,18 +43,6 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as reader:
-        display = reader.readline().strip()
-    if not display:
-        raise RuntimeError('Xvfb did not start')
-    return xvfb, ':' + display
-
-
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
                 ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
@@ -63,8 +54,9 @@ class XEvent(ctypes.Union):
 
 
 class X11:
-    """Just enough Xlib to do what a window manager does: find a window by its title and ask
-    it to close (WM_DELETE_WINDOW), as the close button and Alt+F4 do."""
+    """Just enough Xlib to do what a window manager does: find a window by its title, read
+    which window it belongs to, and ask it to close (WM_DELETE_WINDOW), as the close button
+    and Alt+F4 do."""
 
     def __init__(self, display):
         self.lib = ctypes.CDLL('libX11.so.6')
@@ -82,6 +74,13 @@ class X11:
         lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         lib.XFlush.argtypes = [ctypes.c_void_p]
         lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
+        lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        lib.XGetAtomName.restype = ctypes.c_void_p
+        lib.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.display = lib.XOpenDisplay(display.encode())
         if not self.display:
@@ -117,6 +116,33 @@ class X11:
                 titled[name.value.decode()] = window
                 self.lib.XFree(name)
         return titled
+
+    def transient_for(self, window):
+        """The window that `window` is a dialog of (WM_TRANSIENT_FOR), or None."""
+        owner = ctypes.c_ulong()
+        if not self.lib.XGetTransientForHint(self.display, window, ctypes.byref(owner)):
+            return None
+        return owner.value or None
+
+    def window_states(self, window):
+        """The names in _NET_WM_STATE, such as _NET_WM_STATE_MODAL."""
+        kind, unit, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        state = self.lib.XInternAtom(self.display, b'_NET_WM_STATE', 0)
+        if self.lib.XGetWindowProperty(self.display, window, state, 0, 64, 0, 4,  # XA_ATOM
+                                       ctypes.byref(kind), ctypes.byref(unit), ctypes.byref(count),
+                                       ctypes.byref(after), ctypes.byref(data)) != 0 or not data.value:
+            return set()
+        try:
+            atoms = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+            names = set()
+            for i in range(count.value):
+                name = self.lib.XGetAtomName(self.display, atoms[i])
+                names.add(ctypes.string_at(name).decode())
+                self.lib.XFree(name)
+            return names
+        finally:
+            self.lib.XFree(data)
 
     def request_close(self, window):
         event = XEvent()
@@ -324,10 +350,14 @@ class DesktopApp(unittest.TestCase):
             self.media_url(wide), self.media_url(self.outside), self.media_url(wide + '.missing'))
         self.assertEqual(statuses, [206, 403, 404])
 
-    def test_a_picker_shows_on_the_ui_thread_and_answers_null_when_closed(self):
+    def test_a_picker_shows_as_a_modal_dialog_of_the_window_and_answers_null_when_closed(self):
+        main = self.set_title_and_find_window('brivo e2e chooser owner')
         self.driver.run('window.relink = window.brivoHost.invoke("pick_relink_file",'
                         ' {playRoot: args[0], subfolder: "videos"}); return true;', self.play_root)
         wait_until(lambda: self.x11.window_titled('Locate file'), 10, 'the chooser titled "Locate file" shows')
+        chooser = self.x11.window_titled('Locate file')
+        self.assertEqual(self.x11.transient_for(chooser), main, 'the chooser belongs to the main window')
+        self.assertIn('_NET_WM_STATE_MODAL', self.x11.window_states(chooser))
         self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0',
                          'the page is answered while the chooser is open')
         self.x11.request_close(self.x11.window_titled('Locate file'))
@@ -393,10 +423,13 @@ class DesktopApp(unittest.TestCase):
             self.assertEqual(self.driver.run('return location.href;'), start)
 
     def test_the_app_ends_while_a_chooser_is_open(self):
+        main = self.set_title_and_find_window('brivo e2e folder owner')
         before = set(self.x11.top_windows())
         self.driver.run('window.brivoHost.invoke("pick_play_root_folder", {}); return true;')
         # The folder chooser has no title of its own: it shows as a new top-level window.
         wait_until(lambda: set(self.x11.top_windows()) - before, 10, 'the chooser shows')
+        wait_until(lambda: any(self.x11.transient_for(w) == main for w in set(self.x11.top_windows()) - before), 10,
+                   'the folder chooser is a dialog of the main window')
         try:
             self.driver.run('window.brivoHost.destroy(); return true;')
         except AssertionError:

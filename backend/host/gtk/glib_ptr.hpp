@@ -2,11 +2,13 @@
 
 // Owners for GLib/GObject handles. Each constructor says whether it takes over the
 // caller's reference (adopt) or adds one of its own (ref); nothing else in the host calls
-// g_object_ref/unref by hand.
+// g_object_ref/unref by hand. Handles that are only ever adopted use UniqueHandle.
 
 #include <glib-object.h>
 
 #include <utility>
+
+#include "common/unique_handle.hpp"
 
 namespace brivo::host::gtk {
 
@@ -83,26 +85,8 @@ private:
     gulong id_ = 0;
 };
 
-// g_free-owned text.
-class GCharPtr {
-public:
-    explicit GCharPtr(gchar* text = nullptr) : text_(text) {}
-    GCharPtr(GCharPtr&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
-    GCharPtr& operator=(GCharPtr&& other) noexcept {
-        if (this != &other) {
-            g_free(text_);
-            text_ = std::exchange(other.text_, nullptr);
-        }
-        return *this;
-    }
-    GCharPtr(const GCharPtr&) = delete;
-    GCharPtr& operator=(const GCharPtr&) = delete;
-    ~GCharPtr() { g_free(text_); }
-    const gchar* get() const { return text_; }
-    explicit operator bool() const { return text_ != nullptr; }
-
-private:
-    gchar* text_;
-};
+// Plain GLib values freed by hand.
+using GCharPtr = UniqueHandle<gchar*, FreeWith<g_free>>;
+using GBytesPtr = UniqueHandle<GBytes*, FreeWith<g_bytes_unref>>;
 
 }  // namespace brivo::host::gtk

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/answer.hpp"
 #include "host/core/app_config.hpp"
 #include "host/gtk/native_dialogs.hpp"
 #include "host/gtk/script_reply.hpp"
@@ -30,11 +31,9 @@ HostCore::Reply reply_through(WebKitScriptMessageReply* reply, JSCValue* message
 GObjectPtr<GdkPixbuf> icon_pixbuf(const AppIcon& icon) {
     if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) return {};
     // The pixels are static data, so the pixbuf can point at them.
-    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
-    g_bytes_unref(bytes);
-    return pixbuf;
+    GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+    return GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
 }
 
 bool has_scheme(std::string_view uri, std::string_view scheme) {
@@ -130,7 +129,7 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* mess
     auto* self = static_cast<MainWindow*>(data);
     HostCore::Reply answer = reply_through(reply, message);
     if (!jsc_value_is_string(message)) {
-        answer(R"({"err":"A host request must be JSON text"})");
+        answer(Answer::failure("A host request must be JSON text").envelope());
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(message));

@@ -20,11 +20,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // The body is handed to WebKit without a copy: GBytes owns the string from here on.
 GObjectPtr<GInputStream> stream_over(std::string body) {
     auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    return stream;
+    GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+    return GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void finish(WebKitURISchemeRequest* request, int status, GInputStream* body, gint64 length, const Headers& headers) {

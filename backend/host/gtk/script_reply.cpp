@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "common/answer.hpp"
 
 namespace brivo::host::gtk {
 
@@ -10,11 +11,8 @@ ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCValue* message)
     : reply_(webkit_script_message_reply_ref(reply)),
       context_(GObjectPtr<JSCContext>::ref(jsc_value_get_context(message))) {}
 
-ScriptReply::ScriptReply(ScriptReply&& other) noexcept
-    : reply_(std::exchange(other.reply_, nullptr)), context_(std::move(other.context_)) {}
-
 ScriptReply::~ScriptReply() {
-    if (reply_) send(R"({"err":"the host ended this call without an answer"})");
+    if (reply_) send(Answer::failure("the host ended this call without an answer").envelope());
 }
 
 void ScriptReply::send(std::string_view envelope) {
@@ -23,8 +21,8 @@ void ScriptReply::send(std::string_view envelope) {
     // converts values between script and native code.
     std::string text(envelope);
     auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
-    webkit_script_message_reply_return_value(reply_, value.get());
-    webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+    webkit_script_message_reply_return_value(reply_.get(), value.get());
+    reply_.reset();
 }
 
 }  // namespace brivo::host::gtk

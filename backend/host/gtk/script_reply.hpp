@@ -17,7 +17,7 @@ class ScriptReply {
 public:
     // Adds references to the reply and to the script context of the message.
     ScriptReply(WebKitScriptMessageReply* reply, JSCValue* message);
-    ScriptReply(ScriptReply&& other) noexcept;
+    ScriptReply(ScriptReply&&) noexcept = default;
     ScriptReply& operator=(ScriptReply&&) = delete;
     ScriptReply(const ScriptReply&) = delete;
     ScriptReply& operator=(const ScriptReply&) = delete;
@@ -27,7 +27,7 @@ public:
     void send(std::string_view envelope);
 
 private:
-    WebKitScriptMessageReply* reply_;
+    UniqueHandle<WebKitScriptMessageReply*, FreeWith<webkit_script_message_reply_unref>> reply_;
     GObjectPtr<JSCContext> context_;
 };
 

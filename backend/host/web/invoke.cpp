@@ -1,51 +1,25 @@
 #include "host/web/invoke.hpp"
 
-#include <deque>
 #include <future>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "commands/call_json.hpp"
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
-#include "common/app_config.hpp"
-#include "platform/platform.hpp"
+#include "host/web/queued_dialogs.hpp"
 #include "play_root/media_grants.hpp"
+#include "settings/settings.hpp"
 
 namespace brivo::host::web {
 
 namespace {
 
-using commands::Answer;
-using commands::DialogService;
 using commands::Payload;
 
-// Answers pickers from the --pick / --pick-cancel options, in order; with none left,
-// a picker cancels.
-class ScriptedDialogs : public DialogService {
-public:
-    void queue(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
-
-    std::optional<std::string> pick_folder() override { return next(); }
-    std::optional<std::string> pick_file(std::string_view, std::string_view) override { return next(); }
-
-private:
-    std::optional<std::string> next() {
-        std::lock_guard lock(mutex_);
-        if (answers_.empty()) return std::nullopt;
-        auto answer = std::move(answers_.front());
-        answers_.pop_front();
-        return answer;
-    }
-
-    std::mutex mutex_;
-    std::deque<std::optional<std::string>> answers_;
-};
-
 int usage(const std::string& problem) {
-    std::cerr << "brivo-rezevi-web invoke: " << problem << "\n"
-              << "usage: brivo-rezevi-web invoke COMMAND 'ARGS-JSON' [--bytes] [--pick PATH | --pick-cancel]...\n";
+    std::cerr << "brivo-rezevi-web invoke: " << problem << "\nusage: " << kInvokeUsage << "\n";
     return 2;
 }
 
@@ -56,16 +30,17 @@ int run_invoke(int argc, char** argv) {
     std::string name = argv[0];
     std::string args_text = argv[1];
     bool as_bytes = false;
-    ScriptedDialogs dialogs;
+    // Every choice is known before the call runs; a picker beyond them cancels.
+    QueuedDialogs dialogs(QueuedDialogs::WhenEmpty::cancel);
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--bytes") {
             as_bytes = true;
         } else if (option == "--pick") {
             if (i + 1 >= argc) return usage("--pick needs a PATH");
-            dialogs.queue(std::string(argv[++i]));
+            dialogs.answer(std::string(argv[++i]));
         } else if (option == "--pick-cancel") {
-            dialogs.queue(std::nullopt);
+            dialogs.answer(std::nullopt);
         } else {
             return usage("unknown option " + option);
         }
@@ -73,13 +48,13 @@ int run_invoke(int argc, char** argv) {
 
     Payload payload = Payload::bytes();
     if (!as_bytes) {
-        Json args = Json::parse(args_text, nullptr, false);
-        if (args.is_discarded()) return usage("ARGS-JSON is not valid JSON: " + args_text);
-        payload = Payload::json(std::move(args));
+        std::optional<Json> args = commands::parse_call_json(args_text);
+        if (!args) return usage("ARGS-JSON is not valid JSON: " + args_text);
+        payload = Payload::json(std::move(*args));
     }
 
     commands::HostContext context;
-    context.settings_dir = platform::join_path(platform::user_config_dir(), app::kIdentifier);
+    context.settings_dir = settings::user_settings_dir();
     context.dialogs = &dialogs;
     // Grants made here end with this call; they exist so the command behaves as in a host.
     play_root::MediaGrants grants;

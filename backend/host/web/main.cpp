@@ -7,8 +7,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: brivo-rezevi-web invoke COMMAND 'ARGS-JSON' [--bytes] [--pick PATH | --pick-cancel]...\n"
-              << "       brivo-rezevi-web serve [--port N]\n";
+    std::cerr << "usage: " << brivo::host::web::kInvokeUsage << "\n       " << brivo::host::web::kServeUsage << "\n";
     return 2;
 }
 

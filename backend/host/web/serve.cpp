@@ -2,53 +2,22 @@
 
 #include <httplib.h>
 
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "commands/worker_pool.hpp"
-#include "common/app_config.hpp"
+#include "common/answer.hpp"
 #include "host/core/embedded_ui.hpp"
 #include "host/core/host_core.hpp"
-#include "platform/platform.hpp"
+#include "host/web/queued_dialogs.hpp"
+#include "settings/settings.hpp"
 
 namespace brivo::host::web {
 
 namespace {
-
-// A picker here waits, like a real dialog, until POST /__test/pick answers it; answers
-// sent before a picker opens wait for it in order.
-class QueuedDialogs : public commands::DialogService {
-public:
-    void answer(std::optional<std::string> choice) {
-        {
-            std::lock_guard lock(mutex_);
-            answers_.push_back(std::move(choice));
-        }
-        answered_.notify_one();
-    }
-
-    std::optional<std::string> pick_folder() override { return next(); }
-    std::optional<std::string> pick_file(std::string_view, std::string_view) override { return next(); }
-
-private:
-    std::optional<std::string> next() {
-        std::unique_lock lock(mutex_);
-        answered_.wait(lock, [this] { return !answers_.empty(); });
-        auto choice = std::move(answers_.front());
-        answers_.pop_front();
-        return choice;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable answered_;
-    std::deque<std::optional<std::string>> answers_;
-};
 
 // There is no native window: the page keeps its own title, handles close requests while
 // subscribed (ui/src/host/webAdapter.ts), and draws message boxes itself.
@@ -63,7 +32,9 @@ public:
         answer(message_box_answer(box, MessageBox::Pressed::dismissed));
     }
 
-    QueuedDialogs queued_dialogs;
+    // A picker waits, like a real dialog, until POST /__test/pick answers it; answers sent
+    // before a picker opens wait for it in order.
+    QueuedDialogs queued_dialogs{QueuedDialogs::WhenEmpty::wait};
     // The stand-in for a UI thread: one thread running posted tasks in order, so that
     // synchronous commands run one at a time as in the desktop host.
     commands::WorkerPool ui_thread{1};
@@ -94,7 +65,7 @@ void answer_json(httplib::Response& res, int status, const std::string& body) {
 }
 
 int usage(const std::string& problem) {
-    std::cerr << "brivo-rezevi-web serve: " << problem << "\nusage: brivo-rezevi-web serve [--port N]\n";
+    std::cerr << "brivo-rezevi-web serve: " << problem << "\nusage: " << kServeUsage << "\n";
     return 2;
 }
 
@@ -120,7 +91,7 @@ int run_serve(int argc, char** argv) {
     }
 
     WebPlatform platform;
-    HostCore core(platform, platform::join_path(platform::user_config_dir(), app::kIdentifier));
+    HostCore core(platform, settings::user_settings_dir());
     const std::string token = random_token();
 
     httplib::Server server;
@@ -138,7 +109,7 @@ int run_serve(int argc, char** argv) {
         if (req.has_header("Origin")) {
             std::string from = req.get_header_value("Origin");
             if (from != origin && from != localhost_origin) {
-                answer_json(res, 403, R"({"err":"Requests from another origin are refused"})");
+                answer_json(res, 403, Answer::failure("Requests from another origin are refused").envelope());
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
@@ -147,7 +118,7 @@ int run_serve(int argc, char** argv) {
             std::string given = req.has_header("X-Brivo-Token") ? req.get_header_value("X-Brivo-Token")
                                                                 : req.get_param_value("token");
             if (!same_token(given, token)) {
-                answer_json(res, 403, R"({"err":"A valid access token is required"})");
+                answer_json(res, 403, Answer::failure("A valid access token is required").envelope());
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
@@ -172,10 +143,10 @@ int run_serve(int argc, char** argv) {
         } else if (body.is_object() && body.value("cancel", false) == true) {
             platform.queued_dialogs.answer(std::nullopt);
         } else {
-            answer_json(res, 400, R"({"err":"expected {\"path\":\"…\"} or {\"cancel\":true}"})");
+            answer_json(res, 400, Answer::failure(R"(expected {"path":"…"} or {"cancel":true})").envelope());
             return;
         }
-        answer_json(res, 200, R"({"ok":null})");
+        answer_json(res, 200, Answer::success(nullptr).envelope());
     });
 
     server.Get("/media/.*", [&](const httplib::Request& req, httplib::Response& res) {

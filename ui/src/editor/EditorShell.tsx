@@ -1,4 +1,5 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import type { RefObject } from 'react';
 
 import type { OpenPlayRoot } from '../app/playRootTypes';
 import { CanvasPanel } from '../canvas/CanvasPanel';
@@ -81,12 +82,13 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     [flow, host, returnToStart, openPlayRootByPath],
   );
 
+  const shell = useRef<HTMLDivElement>(null);
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
 
   return (
     <EditorStoreContext.Provider value={store}>
       <PlayRootContext.Provider value={playRoot.path}>
-        <div className="editor-shell" data-play-root={playRoot.path}>
+        <div className="editor-shell" data-play-root={playRoot.path} ref={shell}>
           <MenuBar recentPlayRoots={recent} actions={actions} />
           <ConnectedSummaryStrip />
           <div className="editor-shell__panels">
@@ -102,6 +104,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
           </div>
           <Toast />
           <ConnectedSaveErrorOverlay />
+          <BusyHold shell={shell} />
         </div>
       </PlayRootContext.Provider>
     </EditorStoreContext.Provider>
@@ -127,4 +130,22 @@ function ConnectedSaveErrorOverlay() {
   const errors = useEditor((state) => state.saveErrors);
   const store = useEditorStore();
   return errors === null ? null : <SaveErrorOverlay errors={errors} onDismiss={() => store.update(dismissSaveErrors)} />;
+}
+
+// While the editor is busy nothing in it takes input, keyboard included; the overlay says why.
+function BusyHold({ shell }: { shell: RefObject<HTMLDivElement | null> }) {
+  const busy = useEditor((state) => state.busy);
+  useEffect(() => {
+    const element = shell.current;
+    if (!element || !busy) return;
+    element.inert = true;
+    return () => {
+      element.inert = false;
+    };
+  }, [busy, shell]);
+  return busy ? (
+    <div className="editor-shell__busy" role="status">
+      Saving…
+    </div>
+  ) : null;
 }

@@ -170,6 +170,10 @@ export function saveSucceeded(state: EditorState, sent: PlaylistFile, now: numbe
   };
 }
 
+export function setBusy(state: EditorState, busy: boolean): EditorState {
+  return state.busy === busy ? state : { ...state, busy };
+}
+
 /** The back end refused the save or it failed; the document stays as unsaved as it was. */
 export function saveFailed(state: EditorState, errors: readonly string[]): EditorState {
   return { ...state, saveErrors: errors };

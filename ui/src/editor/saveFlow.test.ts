@@ -127,4 +127,19 @@ describe('unsaved-changes guard', () => {
     expect(h.boxes[0]).toEqual(UNSAVED_CHANGES_BOX);
     expect(h.sent).toHaveLength(saves);
   });
+
+  it.each([
+    ['succeeds', async () => null],
+    ['is refused', () => Promise.reject(['refused'])],
+  ])('holds edits off while the save it starts runs, and releases them when the save %s', async (_, result) => {
+    let busyWhileSaving: boolean | undefined;
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['OK'], () => {
+      busyWhileSaving = h.state().busy;
+      return result();
+    });
+    expect(h.state().busy).toBe(false);
+    await guardUnsavedChanges(h.context);
+    expect(busyWhileSaving).toBe(true);
+    expect(h.state().busy).toBe(false);
+  });
 });

@@ -2,12 +2,12 @@ import type { MessageBoxRequest } from '../host';
 import type { PlaylistFile } from '../playlist/types';
 import { countIssues, saveWarningsPrompt } from './issueSummary';
 import { editorIssues } from './derived';
-import { TOAST_MS, hideToast, saveFailed, saveSucceeded } from './operations';
+import { TOAST_MS, hideToast, saveFailed, saveSucceeded, setBusy } from './operations';
 import { playlistForSave } from './save';
 import type { EditorState } from './state';
 
 // Names this tool in the files it writes.
-export const AUTHORED_WITH = 'Brivo Rezevi 0.1.0';
+export const AUTHORED_WITH = `Brivo Rezevi ${__APP_VERSION__}`;
 
 export const UNSAVED_CHANGES_BOX: MessageBoxRequest = {
   title: 'Unsaved changes',
@@ -59,6 +59,11 @@ export async function save(context: FlowContext): Promise<boolean> {
 export async function guardUnsavedChanges(context: FlowContext): Promise<boolean> {
   if (!context.current().isDirty) return true;
   const answer = await context.messageBox(UNSAVED_CHANGES_BOX);
-  if (answer === 'OK') return save(context);
-  return answer === 'No';
+  if (answer !== 'OK') return answer === 'No';
+  context.update((state) => setBusy(state, true));
+  try {
+    return await save(context);
+  } finally {
+    context.update((state) => setBusy(state, false));
+  }
 }

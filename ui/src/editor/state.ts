@@ -39,6 +39,11 @@ export interface EditorState {
   readonly saveErrors: readonly string[] | null;
   /** When the "Saved" toast was shown (ms), until it is hidden. */
   readonly toastAt: number | null;
+  /**
+   * Set while a save that leads out of the editor runs: the editor goes when it answers,
+   * so an edit made meanwhile would be neither saved nor kept. Edits are held off.
+   */
+  readonly busy: boolean;
 }
 
 export interface OpenPlayRoot {
@@ -64,5 +69,6 @@ export function createEditorState({ scan, playlist }: OpenPlayRoot): EditorState
     zoomToFitNonce: 0,
     saveErrors: null,
     toastAt: null,
+    busy: false,
   };
 }
