@@ -321,6 +321,19 @@ describe('canvas', () => {
     const fitted = await viewport(page);
     assert.ok(fitted.zoom >= 0.5 && fitted.zoom <= 2);
     assert.notDeepEqual(fitted, doubled);
+
+    // View › Zoom to fit comes back to the same view, over time.
+    await page.mouse.move(area.x + 100, area.y + 100);
+    await page.mouse.wheel(0, 400);
+    await frames(page);
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
+    await page.waitForTimeout(100);
+    const moving = await viewport(page);
+    await page.waitForTimeout(500);
+    const refitted = await viewport(page);
+    assert.ok(Math.abs(refitted.y - fitted.y) < 0.01 && Math.abs(refitted.zoom - fitted.zoom) < 1e-4, JSON.stringify({ fitted, refitted }));
+    assert.ok(Math.abs(moving.y - fitted.y) > 1, 'the fit is animated');
     await done();
   });
 
