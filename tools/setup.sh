@@ -6,9 +6,9 @@ BRIVO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libicu-dev libglib2.0-dev libbrotli-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   chromium xvfb webkit2gtk-driver dbus gstreamer1.0-libav libgl1-mesa-dri python3 valgrind
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation fonts-noto-color-emoji
 )
 
 brivo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

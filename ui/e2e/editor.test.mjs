@@ -45,7 +45,15 @@ async function answer(page, label) {
   await dialog(page).waitFor({ state: 'detached' });
 }
 const savedIds = (root) => JSON.parse(readFileSync(join(root, 'playlist.brv'), 'utf8')).playlist.map((item) => item.id);
-const edit = (page) => page.evaluate(() => window.brivoEditor.apply('updateFields', 'a.mp4', { volume: 40 }));
+const inspector = (page) => page.locator('.inspector-panel');
+// An edit through the inspector: a.mp4's volume set. Selecting is the canvas's part;
+// until a test can click a node, the test handle selects.
+async function edit(page, volume = 40) {
+  await page.evaluate(() => window.brivoEditor.apply('select', 'a.mp4'));
+  const box = inspector(page).getByRole('checkbox', { name: 'volume', exact: true });
+  if (!(await box.isChecked())) await box.check();
+  await inspector(page).getByRole('spinbutton', { name: 'volume', exact: true }).fill(String(volume));
+}
 async function chooseMenu(page, menu, entry) {
   await page.locator('.menu-bar__label', { hasText: menu }).click();
   await page.locator('.menu-bar__dropdown').getByRole('button', { name: entry, exact: true }).click();
@@ -150,7 +158,7 @@ describe('saving', () => {
     await page.mouse.up();
     await page.waitForFunction(() => window.brivoEditor.state().positions.get('a.mp4').x !== 0);
     assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
-    await edit(page);
+    await edit(page, 41);
     await page.locator('.summary-strip__dirty').waitFor();
     await done();
   });
@@ -256,16 +264,18 @@ describe('status bar', () => {
     assert.equal(await items.nth(0).isDisabled(), true);
     await items.nth(1).click();
     await page.locator('.canvas-panel__status-popover').waitFor({ state: 'detached' });
-    assert.equal(await page.evaluate(() => window.brivoEditor.state().selectedId), 'a.mp4');
+    await inspector(page).locator('.inspector-field__value').first().filter({ hasText: 'a.mp4' }).waitFor();
 
     // The last issue goes while the popover is open, then an issue comes back: the
-    // popover stays closed until it is asked for.
-    await page.evaluate(() => window.brivoEditor.apply('setPlayStart', 'a.mp4'));
+    // popover stays closed until it is asked for. The inspector is worked by keyboard
+    // here, since a press outside the status bar closes the popover.
+    await inspector(page).getByRole('radio', { name: 'play_start' }).check();
     await page.locator('.canvas-panel__status-toggle').click();
     await page.locator('.canvas-panel__status-popover').waitFor();
-    await page.evaluate(() => window.brivoEditor.apply('updateFields', 'a.mp4', { serial_triggers: [] }));
+    await inspector(page).locator('.inspector-trigger-row--serial .inspector-delete-btn').first().press('Enter');
     await page.locator('.canvas-panel__status-ok', { hasText: 'No validation issues' }).waitFor();
-    await page.evaluate(() => window.brivoEditor.apply('setPlayStart', ''));
+    await inspector(page).getByRole('button', { name: 'Delete item' }).press('Enter');
+    await answer(page, 'OK');
     assert.equal(await page.locator('.canvas-panel__status-count--blocking').textContent(), '1 blocking');
     assert.equal(await page.locator('.canvas-panel__status-popover').count(), 0);
     await done();

@@ -9,6 +9,7 @@ import './editor/editor.css';
 import './library/library.css';
 import './canvas/canvas.css';
 import './inspector/inspector.css';
+import './simulator/simulator.css';
 
 const host = connectHost();
 

@@ -357,7 +357,8 @@ class DesktopApp(unittest.TestCase):
         wait_until(lambda: self.x11.window_titled('Locate file'), 10, 'the chooser titled "Locate file" shows')
         chooser = self.x11.window_titled('Locate file')
         self.assertEqual(self.x11.transient_for(chooser), main, 'the chooser belongs to the main window')
-        self.assertIn('_NET_WM_STATE_MODAL', self.x11.window_states(chooser))
+        # GTK sets the window's state properties just after it maps the window.
+        wait_until(lambda: '_NET_WM_STATE_MODAL' in self.x11.window_states(chooser), 10, 'the chooser is modal')
         self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0',
                          'the page is answered while the chooser is open')
         self.x11.request_close(self.x11.window_titled('Locate file'))

@@ -8,7 +8,11 @@ export function useHandOver<T>(pending: T | null, handOver: (value: T) => void):
     if (pending === null) return;
     let second = 0;
     const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => handOver(pending));
+      second = requestAnimationFrame(() => {
+        // Benchmarks time the editor's first drawing from here.
+        performance.mark('brivo:hand-over');
+        handOver(pending);
+      });
     });
     return () => {
       cancelAnimationFrame(first);

@@ -81,7 +81,7 @@ describe('editor shell', () => {
       ['canvas', 'canvas-panel'],
       ['inspector', 'inspector-panel'],
     ]) {
-      expect(container.querySelector(`.editor-shell__panels > .editor-shell__${region} > .${panel}`)).not.toBeNull();
+      expect(container.querySelector(`.editor-shell__panels > .editor-shell__${region} .${panel}`)).not.toBeNull();
     }
   });
 

@@ -7,6 +7,8 @@ import { savePlaylistFile } from '../host/commands';
 import { useHost } from '../host/HostContext';
 import { InspectorPanel } from '../inspector/InspectorPanel';
 import { LibraryPanel } from '../library/LibraryPanel';
+import { SimulatorColumn } from '../simulator/SimulatorPanel';
+import { openSimulator, simulatorStoreFor } from '../simulator/simulatorStore';
 import { MenuBar } from './MenuBar';
 import type { MenuActions } from './MenuBar';
 import { dismissSaveErrors, zoomToFit } from './operations';
@@ -74,12 +76,13 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       save: () => void save(flow),
       exit: () => void host.close().catch(() => {}),
       zoomToFit: () => flow.update(zoomToFit),
+      simulatePlayback: () => simulatorStoreFor(store).update(openSimulator),
       about: async () => {
         const version = await host.version().catch(() => 'unknown');
         await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
       },
     }),
-    [flow, host, returnToStart, openPlayRootByPath],
+    [flow, host, store, returnToStart, openPlayRootByPath],
   );
 
   const shell = useRef<HTMLDivElement>(null);
@@ -99,7 +102,9 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
               <CanvasPanel />
             </main>
             <aside className="editor-shell__inspector">
-              <InspectorPanel />
+              <SimulatorColumn>
+                <InspectorPanel />
+              </SimulatorColumn>
             </aside>
           </div>
           <Toast />

@@ -10,6 +10,7 @@ export interface MenuActions {
   save(): void;
   exit(): void;
   zoomToFit(): void;
+  simulatePlayback(): void;
   about(): void;
 }
 
@@ -64,7 +65,12 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuB
           </>
         );
       case 'View':
-        return item({ label: 'Zoom to fit', run: actions.zoomToFit });
+        return (
+          <>
+            {item({ label: 'Zoom to fit', run: actions.zoomToFit })}
+            {item({ label: 'Simulate playback', run: actions.simulatePlayback })}
+          </>
+        );
       case 'Help':
         return item({ label: 'About', run: actions.about });
     }

@@ -71,3 +71,8 @@ export function generateVideoThumbnailWindows(host: CommandChannel, filePath: st
 export function generateVideoThumbnailMacos(host: CommandChannel, filePath: string): Promise<string | null> {
   return host.invoke<string | null>('generate_video_thumbnail_macos', { filePath });
 }
+
+/** How long a media file plays, in milliseconds; null when the system cannot tell. */
+export function probeMediaDuration(host: CommandChannel, filePath: string): Promise<number | null> {
+  return host.invoke<number | null>('probe_media_duration', { filePath });
+}

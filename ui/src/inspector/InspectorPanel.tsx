@@ -1,8 +1,210 @@
-import { selectedItem } from '../editor/derived';
-import { useEditor } from '../editor/useEditor';
+import { useMemo } from 'react';
 
-// The right panel: every field of the selected item.
+import { selectedIsStart, selectedItem } from '../editor/derived';
+import { setPlayStart, updateFields } from '../editor/operations';
+import type { EditorState } from '../editor/state';
+import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
+import { pickRelinkFile } from '../host/commands';
+import { useHost } from '../host/HostContext';
+import type { Int, Item } from '../playlist/types';
+import type { DropdownOption } from './Dropdown';
+import { Dropdown } from './Dropdown';
+import {
+  DEFAULT_TIMEOUT,
+  EMPTY_PANEL_TEXT,
+  FULL_VOLUME,
+  IGNORED_NOTE,
+  MUTED_NOTE,
+  NO_NEXT_LABEL,
+  firstScannedVideo,
+  isReversePaired,
+  relinkSubfolder,
+} from './fields';
+import type { ItemEditing } from './itemEditing';
+import type { InspectorFlowContext } from './inspectorFlows';
+import { deleteAfterConfirming, relinkItem } from './inspectorFlows';
+import { NumberField } from './NumberField';
+import { BYTE_ENTRY, TIMEOUT_ENTRY, VOLUME_ENTRY } from './numberEntry';
+import { SerialTriggers } from './SerialTriggers';
+import { TimeTriggers } from './TimeTriggers';
+
+// The right panel: every field of the selected item, each change stored at once.
 export function InspectorPanel() {
   const item = useEditor(selectedItem);
-  return <div className="inspector-panel" data-selected={item?.id} />;
+  return (
+    <div className="inspector-panel">
+      <div className="inspector-panel__header">Inspector</div>
+      {item ? <ItemFields key={item.id} item={item} /> : <div className="inspector-panel__empty">{EMPTY_PANEL_TEXT}</div>}
+    </div>
+  );
+}
+
+const itemIds = (state: EditorState) => state.document.playlist.map((item) => item.id);
+const sameTexts = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((text, i) => text === b[i]);
+const scannedVideos = (state: EditorState) => state.scan.videos;
+
+function ItemFields({ item }: { item: Item }) {
+  const store = useEditorStore();
+  const host = useHost();
+  const playRoot = usePlayRootPath();
+  const isStart = useEditor(selectedIsStart);
+  const ids = useEditor(itemIds, sameTexts);
+  const videos = useEditor(scannedVideos);
+  const { id } = item;
+
+  const editing: ItemEditing = useMemo(
+    () => ({
+      current: () => store.get().document.playlist.find((entry) => entry.id === id),
+      update: (changes) => store.update((state) => updateFields(state, id, changes)),
+    }),
+    [store, id],
+  );
+  const flows: InspectorFlowContext = useMemo(
+    () => ({
+      playRoot,
+      current: store.get,
+      update: store.update,
+      pickRelinkFile: (root, subfolder) => pickRelinkFile(host, root, subfolder),
+      messageBox: (request) => host.messageBox(request),
+    }),
+    [host, playRoot, store],
+  );
+  const itemOptions: DropdownOption[] = useMemo(() => ids.map((each) => ({ value: each, label: each })), [ids]);
+  const nextOptions = useMemo(() => [{ value: '', label: NO_NEXT_LABEL }, ...itemOptions], [itemOptions]);
+  const videoOptions = useMemo(() => videos.map((entry) => ({ value: entry.relative_path, label: entry.name })), [videos]);
+  const paired = isReversePaired(item);
+
+  return (
+    <div className="inspector-panel__body">
+      <div className="inspector-field inspector-field--row">
+        <span className="inspector-field__label">id</span>
+        <span className="inspector-field__value">{id}</span>
+      </div>
+
+      <div className="inspector-field inspector-field--row">
+        <span className="inspector-field__label">file</span>
+        <span className="inspector-field__value" title={item.file}>
+          {item.file}
+        </span>
+        <button type="button" className="inspector-locate-btn" onClick={() => void relinkItem(flows, id, relinkSubfolder(item))}>
+          locate file…
+        </button>
+      </div>
+
+      <div className="inspector-field inspector-field--row">
+        <label className="inspector-field__check">
+          <input type="radio" checked={isStart} onChange={() => store.update((state) => setPlayStart(state, id))} />
+          play_start
+        </label>
+      </div>
+
+      <div className="inspector-field inspector-field--row">
+        <span className="inspector-field__label">next</span>
+        <Dropdown
+          options={nextOptions}
+          stored={item.next}
+          label="next"
+          onChoose={(next) => editing.update({ next: next === '' ? undefined : next })}
+        />
+      </div>
+
+      <OptionalByte field="on_start_send" value={item.on_start_send} editing={editing} />
+      <OptionalByte field="on_end_send" value={item.on_end_send} editing={editing} />
+
+      <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} editing={editing} />
+
+      {item.type === 'video' && (
+        <>
+          <div className="inspector-section-title">Video</div>
+          <div className="inspector-field inspector-field--row">
+            <label className="inspector-field__check">
+              <input
+                type="checkbox"
+                checked={item.volume !== undefined}
+                disabled={paired}
+                onChange={(event) => editing.update({ volume: event.target.checked ? FULL_VOLUME : undefined })}
+              />
+              volume
+            </label>
+            {paired ? (
+              <span className="inspector-field__note">{MUTED_NOTE}</span>
+            ) : (
+              item.volume !== undefined && (
+                <NumberField value={item.volume} entry={VOLUME_ENTRY} label="volume" onStore={(volume) => editing.update({ volume })} />
+              )
+            )}
+          </div>
+          <div className="inspector-field inspector-field--row">
+            <label className="inspector-field__check">
+              <input
+                type="checkbox"
+                checked={paired}
+                onChange={(event) =>
+                  editing.update({ reversed_file: event.target.checked ? firstScannedVideo(videos) : undefined })
+                }
+              />
+              reversed_file
+            </label>
+            {paired && (
+              <Dropdown
+                options={videoOptions}
+                stored={item.reversed_file}
+                label="reversed_file"
+                onChoose={(reversed_file) => editing.update({ reversed_file })}
+              />
+            )}
+          </div>
+          {paired ? (
+            <div className="inspector-field">
+              <span className="inspector-field__label">time_triggers</span>
+              <span className="inspector-field__note">{IGNORED_NOTE}</span>
+            </div>
+          ) : (
+            <TimeTriggers triggers={item.time_triggers} editing={editing} />
+          )}
+        </>
+      )}
+
+      {item.type === 'image' && (
+        <>
+          <div className="inspector-section-title">Image</div>
+          <div className="inspector-field inspector-field--row">
+            <span className="inspector-field__label">timeout (s)</span>
+            <NumberField
+              value={item.timeout ?? DEFAULT_TIMEOUT}
+              entry={TIMEOUT_ENTRY}
+              label="timeout (s)"
+              onStore={(timeout) => editing.update({ timeout })}
+            />
+          </div>
+        </>
+      )}
+
+      <button type="button" className="inspector-delete-item-btn" onClick={() => void deleteAfterConfirming(flows, id)}>
+        Delete item
+      </button>
+    </div>
+  );
+}
+
+function byteChange(field: 'on_start_send' | 'on_end_send', value: number | undefined) {
+  return field === 'on_start_send' ? { on_start_send: value } : { on_end_send: value };
+}
+
+function OptionalByte({ field, value, editing }: { field: 'on_start_send' | 'on_end_send'; value: Int | undefined; editing: ItemEditing }) {
+  return (
+    <div className="inspector-field inspector-field--row">
+      <label className="inspector-field__check">
+        <input
+          type="checkbox"
+          checked={value !== undefined}
+          onChange={(event) => editing.update(byteChange(field, event.target.checked ? 0 : undefined))}
+        />
+        {field}
+      </label>
+      {value !== undefined && (
+        <NumberField value={value} entry={BYTE_ENTRY} label={field} onStore={(byte) => editing.update(byteChange(field, byte))} />
+      )}
+    </div>
+  );
 }

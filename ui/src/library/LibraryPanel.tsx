@@ -1,9 +1,80 @@
-import { placedFiles } from '../editor/derived';
-import { useEditor } from '../editor/useEditor';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 
-// The left panel: the media files of the play-root's scan, marked where placed.
+import { placedFiles } from '../editor/derived';
+import { useEditor, usePlayRootPath } from '../editor/useEditor';
+import { useHost } from '../host/HostContext';
+import { playRootMediaUrl } from '../host/mediaUrls';
+import { HoverPreview } from './HoverPreview';
+import { LibrarySection } from './LibrarySection';
+import type { RowEvents } from './LibrarySection';
+import { previewPlacement } from './previewPlacement';
+import { createPreviewStore } from './previewStore';
+import { createPanelViewStore } from './rowWindow';
+
+const DRAG_TYPE = 'application/brivo-item';
+
+function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
+  if (a.size !== b.size) return false;
+  for (const value of a) if (!b.has(value)) return false;
+  return true;
+}
+
+// The left panel: the media files of the play-root's scan, marked where an item uses
+// them, dragged onto the canvas, previewed under the pointer.
 export function LibraryPanel() {
   const scan = useEditor((state) => state.scan);
-  const placed = useEditor(placedFiles);
-  return <div className="library-panel" data-files={scan.videos.length + scan.images.length} data-placed={placed.size} />;
+  // Most edits replace the document without changing which files are used; comparing
+  // the sets keeps those edits from redrawing thousands of rows.
+  const placed = useEditor(placedFiles, sameSet);
+  const host = useHost();
+  const playRoot = usePlayRootPath();
+  const preview = useMemo(createPreviewStore, []);
+  const panel = useRef<HTMLDivElement>(null);
+  // Until the panel is measured, the window's height stands in for the visible part.
+  const view = useMemo(() => createPanelViewStore({ scrollTop: 0, height: window.innerHeight }), []);
+  // The library benchmark draws every row to compare.
+  const drawAll = (window as { brivoLibraryDrawAll?: boolean }).brivoLibraryDrawAll === true;
+
+  useLayoutEffect(() => {
+    const element = panel.current;
+    if (!element) return;
+    const measure = () => view.set({ scrollTop: element.scrollTop, height: element.clientHeight });
+    measure();
+    element.addEventListener('scroll', measure, { passive: true });
+    const resizes = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    resizes?.observe(element);
+    return () => {
+      element.removeEventListener('scroll', measure);
+      resizes?.disconnect();
+    };
+  }, [view]);
+
+  const events: RowEvents = useMemo(() => {
+    const follow = (entry: { relative_path: string }, kind: 'video' | 'image', x: number, y: number) =>
+      preview.show({
+        mediaUrl: playRootMediaUrl(host, playRoot, entry.relative_path),
+        kind,
+        placement: previewPlacement(x, y, window.innerWidth, window.innerHeight),
+      });
+    return {
+      pointerAt: (entry, kind, event) => follow(entry, kind, event.clientX, event.clientY),
+      left: () => preview.show(null),
+      dragStarted: (entry, kind, event) => {
+        event.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ relativePath: entry.relative_path, kind }));
+        event.dataTransfer.effectAllowed = 'copy';
+        // While dragging the browser sends no pointer events, so the preview would stay
+        // behind at the row; it goes until the pointer comes back.
+        preview.show(null);
+      },
+    };
+  }, [preview, host, playRoot]);
+
+  return (
+    <div className="library-panel" ref={panel}>
+      <div className="library-panel__header">Library</div>
+      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" view={drawAll ? null : view} />
+      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" view={drawAll ? null : view} />
+      <HoverPreview store={preview} />
+    </div>
+  );
 }

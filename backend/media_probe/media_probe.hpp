@@ -1,0 +1,26 @@
+#pragma once
+
+// How long a media file plays, for the playback simulator. Best effort: every
+// answer that is not a length is "not known", never a failure, because the
+// simulator then lets the author type the length.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace brivo::media_probe {
+
+// Long enough for a large local file; short enough that a stalled network share
+// or a file that trips a demuxer does not keep the author waiting.
+inline constexpr std::chrono::milliseconds default_probe_timeout{5000};
+
+// The playing length of the file in whole milliseconds (rounded), or nothing when
+// it is not a regular file, not a medium this system can read, has no length, or
+// does not answer within `timeout`. Blocks the calling thread for at most about
+// `timeout`; safe to call from several threads at once. Systems without a media
+// framework always answer nothing.
+std::optional<std::int64_t> probe_media_duration(const std::string& file_path,
+                                                 std::chrono::milliseconds timeout = default_probe_timeout);
+
+}  // namespace brivo::media_probe

@@ -1,0 +1,53 @@
+export interface DropdownOption {
+  readonly value: string;
+  readonly label: string;
+}
+
+interface DropdownProps {
+  options: readonly DropdownOption[];
+  /** The stored value; undefined shows the first option. */
+  stored: string | undefined;
+  label: string;
+  onChoose(value: string): void;
+}
+
+// A value no option carries: the stored value matched nothing.
+function unmatchedMarker(options: readonly DropdownOption[]): string {
+  let marker = '\u0000';
+  while (options.some((option) => option.value === marker)) marker += '\u0000';
+  return marker;
+}
+
+/**
+ * A dropdown over the stored value. A stored value that matches no option (a reference
+ * by base name, a deleted item, a file missing from the scan) shows as the first option
+ * and stays stored. That is done with a hidden extra option carrying the first option's
+ * label, so that choosing the real first option is still a change the author can make.
+ */
+export function Dropdown({ options, stored, label, onChoose }: DropdownProps) {
+  const matched = stored === undefined || options.some((option) => option.value === stored);
+  const marker = matched ? undefined : unmatchedMarker(options);
+  const shown = stored === undefined ? options[0]?.value : matched ? stored : marker;
+  return (
+    <select
+      className="inspector-field__select"
+      aria-label={label}
+      value={shown ?? ''}
+      onChange={(event) => {
+        const chosen = options[event.target.selectedIndex];
+        if (chosen) onChoose(chosen.value);
+      }}
+    >
+      {options.map((option, index) => (
+        <option key={index} value={option.value}>
+          {option.label}
+        </option>
+      ))}
+      {marker !== undefined && (
+        <option value={marker} hidden disabled>
+          {options[0]?.label ?? ''}
+        </option>
+      )}
+    </select>
+  );
+}

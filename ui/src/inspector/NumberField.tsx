@@ -1,0 +1,43 @@
+import type { Int } from '../playlist/types';
+import type { NumberEntry } from './numberEntry';
+import { numberEntryValue, numberFieldText, steppedValue } from './numberEntry';
+
+interface NumberFieldProps {
+  value: Int;
+  entry: NumberEntry;
+  label: string;
+  wide?: boolean;
+  onStore(value: number): void;
+  onBlur?(): void;
+}
+
+/**
+ * A number field that stores on every keystroke, through the number-entry rule, and so
+ * always shows what is stored. A plain text box rather than the browser's number input:
+ * that one filters pasted text on its own ("0x10" becomes 10) and hides the text it
+ * rejects, so the rule could not give a non-number its fallback.
+ */
+export function NumberField({ value, entry, label, wide = false, onStore, onBlur }: NumberFieldProps) {
+  return (
+    <input
+      type="text"
+      inputMode="numeric"
+      role="spinbutton"
+      aria-label={label}
+      aria-valuemin={entry.min}
+      aria-valuemax={entry.max}
+      aria-valuenow={Number(value)}
+      className={`inspector-field__number${wide ? ' inspector-field__number--wide' : ''}`}
+      value={numberFieldText(value)}
+      spellCheck={false}
+      autoComplete="off"
+      onChange={(event) => onStore(numberEntryValue(event.target.value, entry))}
+      onKeyDown={(event) => {
+        if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+        event.preventDefault();
+        onStore(steppedValue(value, event.key === 'ArrowUp' ? 1 : -1, entry));
+      }}
+      onBlur={onBlur}
+    />
+  );
+}

@@ -1,0 +1,96 @@
+// @vitest-environment happy-dom
+import { act, Profiler } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { createItem, deleteItem, updateFields } from '../editor/operations';
+import { createEditorState } from '../editor/state';
+import type { EditorState } from '../editor/state';
+import { createEditorStore } from '../editor/store';
+import type { EditorStore } from '../editor/store';
+import { image, playlist, scanOf, video } from '../editor/testing';
+import { EditorStoreContext, PlayRootContext } from '../editor/useEditor';
+import type { Host } from '../host';
+import { HostContext } from '../host/HostContext';
+import { LibraryPanel } from './LibraryPanel';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const fakeHost = { mediaUrl: (path: string) => `media:${path}`, invoke: async () => null } as unknown as Host;
+
+let cleanup = () => {};
+afterEach(() => cleanup());
+
+async function mount(store: EditorStore) {
+  const container = document.createElement('div');
+  document.body.append(container);
+  const root = createRoot(container);
+  const redraws = { count: 0 };
+  await act(async () =>
+    root.render(
+      <HostContext.Provider value={fakeHost}>
+        <EditorStoreContext.Provider value={store}>
+          <PlayRootContext.Provider value="/plays/lobby">
+            <Profiler id="library" onRender={(_, phase) => void (phase !== 'mount' && redraws.count++)}>
+              <LibraryPanel />
+            </Profiler>
+          </PlayRootContext.Provider>
+        </EditorStoreContext.Provider>
+      </HostContext.Provider>,
+    ),
+  );
+  cleanup = () => {
+    act(() => root.unmount());
+    container.remove();
+  };
+  const texts = (selector: string) => [...container.querySelectorAll(selector)].map((e) => e.textContent);
+  const marked = () =>
+    [...container.querySelectorAll('.library-panel__item--placed')].map((row) => [
+      row.querySelector('.library-panel__item-name')!.textContent,
+      row.querySelectorAll('.library-panel__item-check').length,
+    ]);
+  return { container, texts, marked, redraws };
+}
+
+const storeOf = (scan: EditorState['scan'], items = [video('a.mp4')]) =>
+  createEditorStore(createEditorState({ scan, playlist: playlist(items[0]?.id ?? '', items) }));
+
+describe('library panel', () => {
+  it('lists the scan as given, with counts, icons and the empty text of an empty list', async () => {
+    const { texts } = await mount(storeOf(scanOf(['videos/b.mp4', 'videos/a.mp4', 'videos/Ω #1 %.webm'])));
+    expect(texts('.library-panel__header')).toEqual(['Library']);
+    expect(texts('.library-panel__section-title')).toEqual(['Videos 3', 'Images 0']);
+    expect(texts('.library-panel__count')).toEqual(['3', '0']);
+    expect(texts('.library-panel__item-name')).toEqual(['b.mp4', 'a.mp4', 'Ω #1 %.webm']);
+    expect(texts('.library-panel__item-icon')).toEqual(['🎬', '🎬', '🎬']);
+    expect(texts('.library-panel__empty')).toEqual(['No files in images/']);
+  });
+
+  it('marks each used file once and follows deletes and relinks', async () => {
+    const scan = scanOf(['videos/a.mp4', 'videos/b.mp4'], ['images/x.png', 'images/y.png']);
+    const store = storeOf(scan, [video('a.mp4'), video('a.mp4(2)', { file: 'videos/a.mp4' }), image('x.png')]);
+    const { marked, texts } = await mount(store);
+    expect(texts('.library-panel__item-icon')).toEqual(['🎬', '🎬', '🖼️', '🖼️']);
+    const steps: [string, (s: EditorState) => EditorState, (string | number)[][]][] = [
+      ['as loaded', (s) => s, [['a.mp4', 1], ['x.png', 1]]],
+      ['one of two users deleted', (s) => deleteItem(s, 'a.mp4'), [['a.mp4', 1], ['x.png', 1]]],
+      ['the other deleted', (s) => deleteItem(s, 'a.mp4(2)'), [['x.png', 1]]],
+      ['image relinked', (s) => updateFields(s, 'x.png', { file: 'images/y.png' }), [['y.png', 1]]],
+      ['a video dropped twice', (s) => createItem(createItem(s, { relativePath: 'videos/b.mp4', kind: 'video' }, { x: 0, y: 0 }), { relativePath: 'videos/b.mp4', kind: 'video' }, { x: 0, y: 0 }), [['b.mp4', 1], ['y.png', 1]]],
+    ];
+    for (const [step, operation, expected] of steps) {
+      act(() => store.update(operation));
+      expect(marked(), step).toEqual(expected);
+    }
+  });
+
+  it('an edit that leaves the used files as they were does not redraw the panel', async () => {
+    const store = storeOf(scanOf(['videos/a.mp4', 'videos/b.mp4']));
+    const { redraws } = await mount(store);
+    act(() => store.update((s) => updateFields(s, 'a.mp4', { volume: 40 })));
+    act(() => store.update((s) => updateFields(s, 'a.mp4', { file: 'videos/a.mp4' })));
+    expect(redraws.count).toBe(0);
+    act(() => store.update((s) => updateFields(s, 'a.mp4', { file: 'videos/b.mp4' })));
+    expect(redraws.count).toBe(1);
+  });
+});

@@ -1,0 +1,138 @@
+import { memo, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import type { DragEvent, PointerEvent } from 'react';
+
+import type { MediaEntry } from '../app/playRootTypes';
+import type { MediaKind } from '../playlist/types';
+import { DRAW_WHOLE_UP_TO, rowRange } from './rowWindow';
+import type { PanelViewStore } from './rowWindow';
+
+/** What rows report; one object for all rows, so that rows redraw only when their own entry or mark changes. */
+export interface RowEvents {
+  pointerAt(entry: MediaEntry, kind: MediaKind, event: PointerEvent): void;
+  left(): void;
+  dragStarted(entry: MediaEntry, kind: MediaKind, event: DragEvent): void;
+}
+
+const ICONS: Record<MediaKind, string> = { video: '🎬', image: '🖼️' };
+
+// What a row measures with the UI font; the first drawn row corrects it before anything
+// is painted.
+const ROW_HEIGHT_GUESS = 26;
+
+interface SectionProps {
+  title: string;
+  kind: MediaKind;
+  entries: readonly MediaEntry[];
+  placed: ReadonlySet<string>;
+  events: RowEvents;
+  emptyText: string;
+  /** The panel's scrolling, for drawing long lists in part; none draws every row. */
+  view: PanelViewStore | null;
+}
+
+export const LibrarySection = memo(function LibrarySection({ title, kind, entries, placed, events, emptyText, view }: SectionProps) {
+  return (
+    <section className="library-panel__section" aria-label={title}>
+      <div className="library-panel__section-title">
+        {title} <span className="library-panel__count">{entries.length}</span>
+      </div>
+      {entries.length === 0 ? (
+        <div className="library-panel__empty">{emptyText}</div>
+      ) : (
+        <RowList entries={entries} kind={kind} placed={placed} events={events} view={entries.length > DRAW_WHOLE_UP_TO ? view : null} />
+      )}
+    </section>
+  );
+});
+
+const noView: PanelViewStore = { get: () => ({ scrollTop: 0, height: 0 }), set: () => {}, subscribe: () => () => {} };
+
+function RowList({ entries, kind, placed, events, view }: Omit<SectionProps, 'title' | 'emptyText'>) {
+  const list = useRef<HTMLUListElement>(null);
+  const [rowHeight, setRowHeight] = useState(ROW_HEIGHT_GUESS);
+  const windowed = view !== null;
+  const store = view ?? noView;
+  // The range as text, so that a scroll within the same rows redraws nothing.
+  const range = useSyncExternalStore(store.subscribe, () => {
+    if (!windowed) return `0:${entries.length}`;
+    const { scrollTop, height } = store.get();
+    const { first, end } = rowRange(entries.length, rowHeight, list.current?.offsetTop ?? 0, scrollTop, height);
+    return `${first}:${end}`;
+  });
+  const [first, end] = range.split(':').map(Number) as [number, number];
+
+  useLayoutEffect(() => {
+    const row = list.current?.firstElementChild as HTMLElement | null | undefined;
+    if (windowed && row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight) setRowHeight(row.offsetHeight);
+  });
+
+  const rows = [];
+  for (let index = first; index < end; index++) {
+    const entry = entries[index]!;
+    rows.push(
+      // Names are unique within a folder, but the index keeps keys unique even if a
+      // listing ever repeated one.
+      <LibraryRow
+        key={`${index}:${entry.relative_path}`}
+        entry={entry}
+        kind={kind}
+        placed={placed.has(entry.relative_path)}
+        events={events}
+        top={windowed ? index * rowHeight : null}
+        position={windowed ? { index, count: entries.length } : null}
+      />,
+    );
+  }
+  return (
+    <ul className="library-panel__list" ref={list} style={windowed ? { position: 'relative', height: entries.length * rowHeight } : undefined}>
+      {rows}
+    </ul>
+  );
+}
+
+interface RowProps {
+  entry: MediaEntry;
+  kind: MediaKind;
+  placed: boolean;
+  events: RowEvents;
+  /** Where a row of a partly drawn list stands in its list; none in a list drawn whole. */
+  top: number | null;
+  position: { index: number; count: number } | null;
+}
+
+const LibraryRow = memo(
+  function LibraryRow({ entry, kind, placed, events, top, position }: RowProps) {
+    return (
+      <li
+        className={placed ? 'library-panel__item library-panel__item--placed' : 'library-panel__item'}
+        style={top === null ? undefined : { position: 'absolute', top, left: 0, right: 0 }}
+        aria-setsize={position?.count}
+        aria-posinset={position === null ? undefined : position.index + 1}
+        draggable
+        onPointerEnter={(event) => events.pointerAt(entry, kind, event)}
+        onPointerMove={(event) => events.pointerAt(entry, kind, event)}
+        onPointerLeave={events.left}
+        onDragStart={(event) => events.dragStarted(entry, kind, event)}
+        onDragEnd={events.left}
+      >
+        <span className="library-panel__item-icon" aria-hidden="true">
+          {ICONS[kind]}
+        </span>
+        <span className="library-panel__item-name">{entry.name}</span>
+        {placed && (
+          <span className="library-panel__item-check" aria-label="placed">
+            ✓
+          </span>
+        )}
+      </li>
+    );
+  },
+  (a, b) =>
+    a.entry === b.entry &&
+    a.kind === b.kind &&
+    a.placed === b.placed &&
+    a.events === b.events &&
+    a.top === b.top &&
+    a.position?.index === b.position?.index &&
+    a.position?.count === b.position?.count,
+);

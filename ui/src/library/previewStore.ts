@@ -1,0 +1,38 @@
+import type { MediaKind } from '../playlist/types';
+import type { PreviewPlacement } from './previewPlacement';
+
+/** The one preview the library shows, under the pointer. */
+export interface PreviewRecord {
+  readonly mediaUrl: string;
+  readonly kind: MediaKind;
+  readonly placement: PreviewPlacement;
+}
+
+/**
+ * Holds the preview apart from the rows, so that a pointer moving over the library redraws
+ * the preview box alone, never the thousands of rows.
+ */
+export interface PreviewStore {
+  get(): PreviewRecord | null;
+  show(record: PreviewRecord | null): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createPreviewStore(): PreviewStore {
+  let current: PreviewRecord | null = null;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => current,
+    show(record) {
+      if (record === current) return;
+      current = record;
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+  };
+}

@@ -1,0 +1,287 @@
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { ReactNode } from 'react';
+
+import { ASSUMPTIONS, DEFAULT_VIDEO_MS } from './assumptions';
+import { itemClock, itemLength, listenedBytes } from './engine';
+import { formatClock } from './eventLog';
+import { unknownVideoFiles } from './lengths';
+import { SPEEDS, canPlay } from './session';
+import type { SimulatorActions } from './useSimulatorController';
+import { useSimulatorController } from './useSimulatorController';
+import { useSimulator } from './useSimulator';
+
+export const STALE_NOTE = 'playlist changed — restart to simulate the new version';
+
+/**
+ * Takes the inspector's column while the simulator is open. The inspector stays
+ * mounted underneath, only hidden, so closing the simulator gives it back exactly
+ * as it was.
+ */
+export function SimulatorColumn({ children }: { children: ReactNode }) {
+  const open = useSimulator((state) => state.open);
+  return (
+    <>
+      {open && <SimulatorPanel />}
+      <div className={open ? 'simulator-column__covered' : 'simulator-column__uncovered'}>{children}</div>
+    </>
+  );
+}
+
+function SimulatorPanel() {
+  const actions = useSimulatorController();
+  return (
+    <section className="simulator-panel" aria-label="Playback simulator">
+      <div className="simulator-panel__header">
+        <span>Simulator</span>
+        <button type="button" className="simulator-panel__close" title="Close the simulator" onClick={actions.close}>
+          ✕
+        </button>
+      </div>
+      <div className="simulator-panel__body">
+        <Controls actions={actions} />
+        <NowPlaying />
+        <ByteInput actions={actions} />
+        <UnknownLengths actions={actions} />
+        <EventLog />
+        <details className="simulator-panel__help">
+          <summary>How the simulated player behaves</summary>
+          <ul>
+            {ASSUMPTIONS.map((rule) => (
+              <li key={rule}>{rule}</li>
+            ))}
+          </ul>
+        </details>
+      </div>
+    </section>
+  );
+}
+
+function Controls({ actions }: { actions: SimulatorActions }) {
+  const playing = useSimulator((state) => state.session.playing);
+  const playable = useSimulator((state) => canPlay(state.session));
+  const speed = useSimulator((state) => state.session.speed);
+  return (
+    <div className="simulator-panel__controls">
+      <button
+        type="button"
+        className="simulator-panel__button simulator-panel__button--primary"
+        disabled={!playable}
+        onClick={playing ? actions.pause : actions.play}
+      >
+        {playing ? 'Pause' : 'Play'}
+      </button>
+      <button type="button" className="simulator-panel__button" onClick={actions.restart}>
+        Restart
+      </button>
+      <div className="simulator-panel__speeds" role="group" aria-label="Speed">
+        {SPEEDS.map((choice) => (
+          <button
+            key={choice}
+            type="button"
+            className={`simulator-panel__speed${choice === speed ? ' simulator-panel__speed--active' : ''}`}
+            aria-pressed={choice === speed}
+            onClick={() => actions.setSpeed(choice)}
+          >
+            {choice}×
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function NowPlaying() {
+  const preparing = useSimulator((state) => state.preparing);
+  const failure = useSimulator((state) => state.session.failure);
+  const stale = useSimulator((state) => state.session.stale);
+  const run = useSimulator((state) => state.session.run);
+  if (preparing) return <p className="simulator-panel__note">Reading video lengths…</p>;
+  if (failure !== null) return <p className="simulator-panel__failure">Cannot start: {failure}</p>;
+  if (run === null) return null;
+  const item = run.source.playlist[run.sim.current]!;
+  return (
+    <>
+      {stale && <p className="simulator-panel__stale">{STALE_NOTE}</p>}
+      <div className="simulator-panel__now" aria-label="Now playing">
+        <span className="simulator-panel__item" title={item.id}>
+          {item.id}
+        </span>
+        <span className="simulator-panel__clock">
+          {formatClock(itemClock(run.sim))} / {formatClock(itemLength(run.sim))}
+        </span>
+      </div>
+    </>
+  );
+}
+
+function parseByte(text: string): number | null {
+  if (!/^\s*\d{1,3}\s*$/.test(text)) return null;
+  const value = Number(text);
+  return value <= 255 ? value : null;
+}
+
+function ByteInput({ actions }: { actions: SimulatorActions }) {
+  const [text, setText] = useState('');
+  const run = useSimulator((state) => state.session.run);
+  const stale = useSimulator((state) => state.session.stale);
+  const listened = useMemo(() => (run === null ? [] : listenedBytes(run.sim)), [run]);
+  const usable = run !== null && !stale;
+  const byte = parseByte(text);
+  return (
+    <div className="simulator-panel__bytes">
+      <form
+        className="simulator-panel__send"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (usable && byte !== null) actions.send(byte);
+        }}
+      >
+        <label className="simulator-panel__label" htmlFor="simulator-byte">
+          Byte
+        </label>
+        <input
+          id="simulator-byte"
+          className="simulator-panel__byte"
+          inputMode="numeric"
+          placeholder="0–255"
+          value={text}
+          aria-invalid={text !== '' && byte === null}
+          onChange={(event) => setText(event.target.value)}
+        />
+        <button type="submit" className="simulator-panel__button" disabled={!usable || byte === null}>
+          Send
+        </button>
+      </form>
+      {listened.length > 0 && (
+        <div className="simulator-panel__quick" aria-label="Bytes this item listens to">
+          {listened.map((value) => (
+            <button
+              key={value}
+              type="button"
+              className="simulator-panel__quick-byte"
+              aria-label={`Send ${value}`}
+              title={`Send ${value}`}
+              disabled={!usable}
+              onClick={() => actions.send(value)}
+            >
+              {value}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function UnknownLengths({ actions }: { actions: SimulatorActions }) {
+  const run = useSimulator((state) => state.session.run);
+  const probed = useSimulator((state) => state.probed);
+  const typed = useSimulator((state) => state.typed);
+  const files = useMemo(() => (run === null ? [] : unknownVideoFiles(run.source, probed)), [run?.source, probed]);
+  if (files.length === 0) return null;
+  return (
+    <div className="simulator-panel__lengths">
+      <div className="simulator-panel__section">Unknown video lengths</div>
+      {files.map((file) => (
+        <LengthField
+          key={file}
+          file={file}
+          ms={typed.get(file) ?? DEFAULT_VIDEO_MS}
+          onChange={(ms) => actions.typeLength(file, ms)}
+        />
+      ))}
+      <p className="simulator-panel__note">Used from the next restart.</p>
+    </div>
+  );
+}
+
+function LengthField({ file, ms, onChange }: { file: string; ms: number; onChange(ms: number): void }) {
+  const [text, setText] = useState(String(ms / 1000));
+  const seconds = Number(text);
+  const valid = text.trim() !== '' && Number.isFinite(seconds) && seconds > 0;
+  return (
+    <label className="simulator-panel__length">
+      <span className="simulator-panel__file" title={file}>
+        {file}
+      </span>
+      <input
+        className="simulator-panel__seconds"
+        inputMode="decimal"
+        value={text}
+        aria-invalid={!valid}
+        onChange={(event) => {
+          setText(event.target.value);
+          const next = Number(event.target.value);
+          if (event.target.value.trim() !== '' && Number.isFinite(next) && next > 0) onChange(Math.round(next * 1000));
+        }}
+      />
+      <span className="simulator-panel__unit">s</span>
+    </label>
+  );
+}
+
+function EventLog() {
+  const log = useSimulator((state) => state.session.log);
+  const dropped = useSimulator((state) => state.session.dropped);
+  const view = useRef<HTMLDivElement>(null);
+  const [copied, setCopied] = useState(false);
+
+  // Follow the newest line unless the author has scrolled up to read.
+  const following = useRef(true);
+  useLayoutEffect(() => {
+    const element = view.current;
+    if (element && following.current) element.scrollTop = element.scrollHeight;
+  }, [log]);
+
+  const copy = async () => {
+    const all = (dropped > 0 ? [droppedNote(dropped), ...log] : log).join('\n');
+    try {
+      await navigator.clipboard.writeText(all);
+    } catch {
+      // Pages served from a custom scheme may have no clipboard API: copy the selection.
+      const element = view.current;
+      if (!element) return;
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      const selection = window.getSelection();
+      selection?.removeAllRanges();
+      selection?.addRange(range);
+      document.execCommand('copy');
+    }
+    setCopied(true);
+    setTimeout(() => setCopied(false), 1500);
+  };
+
+  return (
+    <div className="simulator-panel__log-box">
+      <div className="simulator-panel__log-header">
+        <span className="simulator-panel__section">Event log</span>
+        <button type="button" className="simulator-panel__pill" disabled={log.length === 0} onClick={() => void copy()}>
+          {copied ? 'Copied' : 'Copy'}
+        </button>
+      </div>
+      {dropped > 0 && <div className="simulator-panel__note">{droppedNote(dropped)}</div>}
+      <div
+        ref={view}
+        className="simulator-panel__log"
+        role="log"
+        aria-label="Event log"
+        onScroll={(event) => {
+          const element = event.currentTarget;
+          following.current = element.scrollTop + element.clientHeight >= element.scrollHeight - 4;
+        }}
+      >
+        {log.map((line, at) => (
+          // Numbered from the first line ever logged, so dropping old lines moves no key.
+          <div key={dropped + at} className="simulator-panel__log-line">
+            {line}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function droppedNote(dropped: number): string {
+  return `(${dropped} earlier ${dropped === 1 ? 'line' : 'lines'} not kept)`;
+}
