@@ -186,6 +186,13 @@ describe('canvas', () => {
     assert.ok(Math.abs(box.width - 132 * zoom) < 1);
     assert.equal(await page.locator('.canvas-panel__empty-hint').count(), 0);
     assert.ok(await unsavedShown(page));
+
+    // The same through a real drag of a library row.
+    const row = page.locator('.library-panel__item', { hasText: 'logo.png' });
+    await row.dragTo(page.locator('.canvas-panel__dropzone'), { targetPosition: { x: 300, y: 260 } });
+    await node(page, 'logo.png').waitFor();
+    const placed = await node(page, 'logo.png').boundingBox();
+    assert.ok(Math.abs(placed.x - (area.x + 300)) < 1 && Math.abs(placed.y - (area.y + 260)) < 1, JSON.stringify({ placed, area }));
     await done();
   });
 
