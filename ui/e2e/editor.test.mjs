@@ -149,7 +149,14 @@ describe('saving', () => {
     const { shownAt, hiddenAt } = await page.evaluate(() => window.__toastSeen);
     const shownFor = hiddenAt - shownAt;
     assert.ok(shownFor > 2000 && shownFor < 4000, `toast shown for ${shownFor} ms`);
-    await page.evaluate(() => window.brivoEditor.apply('moveItem', 'a.mp4', { x: 5, y: 5 }));
+    // Moving a node on the canvas is no edit of the playlist.
+    const node = await page.locator('.react-flow__node').boundingBox();
+    await page.mouse.move(node.x + 60, node.y + 40);
+    await page.mouse.down();
+    await page.mouse.move(node.x + 62, node.y + 42);
+    await page.mouse.move(node.x + 120, node.y + 90, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForFunction(() => window.brivoEditor.state().positions.get('a.mp4').x !== 0);
     assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
     await edit(page, 41);
     await page.locator('.summary-strip__dirty').waitFor();
