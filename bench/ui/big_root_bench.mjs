@@ -14,6 +14,7 @@
 // loading screen was on the screen while it ran.
 //   node bench/ui/big_root_bench.mjs [runs]      (needs build/brivo-rezevi-web)
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { launchChromium, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
@@ -180,6 +181,7 @@ function split(report) {
   const steps = { 'picker to validate': marks[0][1] - chosen };
   for (let i = 0; i + 1 < marks.length; i++) steps[marks[i][0]] = marks[i + 1][1] - marks[i][1];
   steps.total = report.drawnAt - chosen;
+  const stepAt = (time) => (time < marks[0][1] ? 'picker to validate' : marks.findLast(([, at]) => at <= time)[0] ?? 'after the draw');
   // A long task is covered when the loading screen was on the screen as it began.
   const { paintedAt, removedAt } = report.loading;
   const blocking = report.longTasks
@@ -187,6 +189,7 @@ function split(report) {
     .map((task) => ({
       ...task,
       at: task.start - chosen,
+      step: stepAt(task.start),
       covered: paintedAt !== null && task.start >= paintedAt && task.start <= (removedAt ?? Infinity),
     }));
   const longest = Math.max(0, ...report.longTasks.filter((task) => task.start >= chosen).map((task) => task.duration));
@@ -217,6 +220,7 @@ const fmt = (ms) => `${ms.toFixed(1).padStart(7)} ms`;
 const spread = (values) => `[${fmt(Math.min(...values)).trim()} .. ${fmt(Math.max(...values)).trim()}]`;
 const progress = (text) => process.stderr.write(`${new Date().toISOString().slice(11, 19)} ${text}\n`);
 
+const loadAtStart = loadavg()[0];
 progress(`writing ${VIDEOS + IMAGES} files`);
 const big = makePlayRoot({ videos: VIDEOS, images: IMAGES, items: ITEMS });
 const small = makePlayRoot({ videos: 1, images: 1, items: 1 });
@@ -251,7 +255,10 @@ try {
   const covered = runs.big.flatMap((r) => r.blocking.filter((t) => t.covered));
   console.log(`  over ${BLOCK_MS} ms with the loading screen showing: ${covered.length} (${covered.map((t) => t.duration.toFixed(0)).join(', ') || 'none'} ms)`);
   console.log(`  over ${BLOCK_MS} ms without it: ${uncovered.length}${uncovered.length ? ' — FAILS the goal' : ' — goal met'}`);
-  for (const task of uncovered) console.log(`    run ${task.run + 1}: ${task.duration.toFixed(1)} ms starting ${task.at.toFixed(1)} ms after the choice`);
+  for (const task of uncovered) console.log(`    run ${task.run + 1}: ${task.duration.toFixed(1)} ms in ${task.step}, ${task.at.toFixed(1)} ms after the choice`);
+  // A long task is timed by the clock: on a busy machine a task that loses the processor
+  // grows by the wait.
+  console.log(`machine load (1-minute average, ${cpus().length} cores): ${loadAtStart.toFixed(2)} at the start, ${loadavg()[0].toFixed(2)} at the end`);
 } finally {
   await browser.close();
   await host.stop();

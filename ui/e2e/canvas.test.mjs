@@ -16,7 +16,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light' } = {}) {
+async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light', initScript } = {}) {
   const root = makePlayRoot(files, playlist);
   const server = await startWebHost();
   const page = await browser.context.newPage();
@@ -26,6 +26,7 @@ async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light' 
   await page.addInitScript(() => {
     window.brivoTestHooks = true;
   });
+  if (initScript) await page.addInitScript(initScript);
   await page.goto(server.url);
   await page.locator('.play-root-picker__card').waitFor();
   await server.pick({ path: root });
@@ -145,6 +146,40 @@ describe('canvas', () => {
     const labelPointer = await page.locator('.canvas-edge-label').first().evaluate((label) => getComputedStyle(label).pointerEvents);
     assert.equal(labelPointer, 'none');
     await done();
+  });
+
+  it('draws the plane at its fitted view from the first frame on', async () => {
+    // Every view the plane is given, from the moment it enters the page.
+    const recordViews = () => {
+      window.viewsSeen = [];
+      const note = (element) => {
+        if (window.viewsSeen.at(-1) !== element.style.transform) window.viewsSeen.push(element.style.transform);
+      };
+      new MutationObserver((records) => {
+        for (const record of records) {
+          const targets = record.type === 'attributes' ? [record.target] : [...record.addedNodes];
+          for (const target of targets) {
+            if (!(target instanceof Element)) continue;
+            const element = target.matches('.react-flow__viewport') ? target : target.querySelector('.react-flow__viewport');
+            if (element) note(element);
+          }
+        }
+      }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
+    };
+    const { page, done } = await openCanvas(
+      playlistText('a.mp4', [video('a.mp4', { next: 'b.mp4' }), video('b.mp4', { next: 'c.mp4' }), video('c.mp4')]),
+      { initScript: recordViews },
+    );
+    try {
+      await frames(page);
+      const views = await page.evaluate(() => window.viewsSeen);
+      const fitted = await viewport(page);
+      assert.equal(views.length, 1, `one view only: ${JSON.stringify(views)}`);
+      assert.notEqual(fitted.zoom, 1, 'the fit is not the default view');
+      assert.equal(views[0], `translate(${fitted.x}px, ${fitted.y}px) scale(${fitted.zoom})`);
+    } finally {
+      await done();
+    }
   });
 
   it('draws the edges of items whose ids hold blanks, brackets and quotes', async () => {
