@@ -1,11 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, startWebHost } from './support/harness.mjs';
+import { imageItem as image, launchChromium, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
-const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
-const image = (id, extra = {}) => ({ type: 'image', id, file: `images/${id}`, serial_triggers: [], time_triggers: [], ...extra });
-const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
 let browser;
@@ -18,24 +15,18 @@ after(async () => {
 
 async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light', initScript } = {}) {
   const root = makePlayRoot(files, playlist);
-  const server = await startWebHost();
-  const page = await browser.context.newPage();
   const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
-  await page.emulateMedia({ colorScheme });
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
+  const { page, done: close } = await openPlayRootPage(browser, root, {
+    preparePage: async (page) => {
+      page.on('pageerror', (error) => errors.push(error));
+      await page.emulateMedia({ colorScheme });
+      if (initScript) await page.addInitScript(initScript);
+    },
   });
-  if (initScript) await page.addInitScript(initScript);
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
   await page.locator('.canvas-panel__dropzone').waitFor();
   await page.locator('.canvas-panel__loading').waitFor({ state: 'detached' });
   const done = async () => {
-    await page.close();
-    await server.stop();
+    await close();
     assert.deepEqual(errors, [], 'the page threw nothing');
   };
   return { page, done };
