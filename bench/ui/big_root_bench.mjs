@@ -90,9 +90,10 @@ function pageProbes() {
     for (const entry of list.getEntries()) longTasks.push({ start: entry.startTime, duration: entry.duration });
   }).observe({ type: 'longtask', buffered: true });
 
-  // The loading screen counts as showing from the end of the first frame that held it
-  // (it has been painted) to the moment it leaves the document.
-  const loading = { insertedAt: null, paintedAt: null, removedAt: null };
+  // The loading screen counts as showing from the end of the first frame that held it (it
+  // has been painted) to the end of the first frame without it: until that frame is drawn,
+  // the window still shows it, also while the editor that replaces it is laid out and painted.
+  const loading = { insertedAt: null, paintedAt: null, removedAt: null, goneAt: null };
   new MutationObserver(() => {
     const present = !!document.querySelector('.loading-screen');
     if (present && loading.insertedAt === null) {
@@ -100,6 +101,7 @@ function pageProbes() {
       requestAnimationFrame(() => setTimeout(() => (loading.paintedAt ??= performance.now())));
     } else if (!present && loading.insertedAt !== null && loading.removedAt === null) {
       loading.removedAt = performance.now();
+      requestAnimationFrame(() => setTimeout(() => (loading.goneAt ??= performance.now())));
     }
   }).observe(document, { subtree: true, childList: true });
 
@@ -183,14 +185,14 @@ function split(report) {
   steps.total = report.drawnAt - chosen;
   const stepAt = (time) => (time < marks[0][1] ? 'picker to validate' : marks.findLast(([, at]) => at <= time)[0] ?? 'after the draw');
   // A long task is covered when the loading screen was on the screen as it began.
-  const { paintedAt, removedAt } = report.loading;
+  const { paintedAt, goneAt } = report.loading;
   const blocking = report.longTasks
     .filter((task) => task.start >= chosen && task.duration > BLOCK_MS)
     .map((task) => ({
       ...task,
       at: task.start - chosen,
       step: stepAt(task.start),
-      covered: paintedAt !== null && task.start >= paintedAt && task.start <= (removedAt ?? Infinity),
+      covered: paintedAt !== null && task.start >= paintedAt && task.start < (goneAt ?? Infinity),
     }));
   const longest = Math.max(0, ...report.longTasks.filter((task) => task.start >= chosen).map((task) => task.duration));
   return { steps, blocking, longest };
