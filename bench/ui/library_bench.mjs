@@ -26,7 +26,7 @@ const imageName = (i) => `i${pad(i)} Vitrine ${i % 30}.png`;
 
 // The hovered videos are copies of a real clip, so that frame grabs succeed; the rest hold
 // one byte. Every 25th video is placed once, so the rows carry their marks.
-function makeArchivePlayRoot({ videos = VIDEOS, images = IMAGES, realVideos = HOVERED } = {}) {
+function makeArchivePlayRoot({ videos = VIDEOS, images = IMAGES, realVideos = HOVERED, placeEvery = 25 } = {}) {
   const root = temporaryFolder('brivo-bench-archive-');
   mkdirSync(join(root, 'videos'));
   mkdirSync(join(root, 'images'));
@@ -37,7 +37,7 @@ function makeArchivePlayRoot({ videos = VIDEOS, images = IMAGES, realVideos = HO
   }
   for (let i = 0; i < images; i++) writeFileSync(join(root, 'images', imageName(i)), 'x');
   const items = [];
-  for (let i = 0; i < videos; i += 25) {
+  for (let i = 0; placeEvery > 0 && i < videos; i += placeEvery) {
     const id = videoName(i);
     items.push({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [] });
   }
@@ -68,10 +68,11 @@ function pageProbes() {
     const box = previewBox();
     return !!box && (!!box.querySelector('img') || box.textContent === 'Preview unavailable');
   };
-  // A picture counts as drawn once it is decoded, ready for the frame that shows it.
-  const decoded = async () => {
+  // A picture is drawn in the first frame after it has loaded; one the page has shown
+  // before is loaded at once.
+  const loaded = async () => {
     const img = previewBox()?.querySelector('img');
-    if (img) await img.decode().catch(() => {});
+    if (img && !img.complete) await new Promise((resolve) => img.addEventListener('load', resolve, { once: true }));
   };
   // Watched from the start, so that a fast hand-over is not missed.
   const firstRows = waitFor(() => document.querySelector('.library-panel__item')).then(frame);
@@ -100,7 +101,7 @@ function pageProbes() {
         // there with the box is drawn in the same frame.
         const boxDrawn = frame();
         await waitFor(previewFinal);
-        await decoded();
+        await loaded();
         const finalDrawn = frame();
         return { box: (await boxDrawn) - entered, final: (await finalDrawn) - entered };
       })();
@@ -179,15 +180,18 @@ async function idleMoves(page) {
 const progress = (text) => process.stderr.write(`${new Date().toISOString().slice(11, 19)} ${text}\n`);
 
 const archive = makeArchivePlayRoot();
+// The same files with nothing placed: the canvas and the live check have nothing to do.
+const unplaced = makeArchivePlayRoot({ realVideos: 0, placeEvery: 0 });
 const small = makeArchivePlayRoot({ videos: 1, images: 1, realVideos: 1 });
 const host = await startWebHost();
 const browser = await launchChromium();
 try {
-  const draws = { floor: [], archive: [], archiveWhole: [] };
+  const draws = { floor: [], archive: [], unplaced: [], archiveWhole: [] };
   for (let run = 0; run < RUNS; run++) {
     for (const [name, root, drawAll] of [
       ['floor', small, false],
       ['archive', archive, false],
+      ['unplaced', unplaced, false],
       ['archiveWhole', archive, true],
     ]) {
       const { page, drawn } = await openPage(browser, host, root, { drawAll });
@@ -219,9 +223,12 @@ try {
   }
 
   console.log(`library: ${VIDEOS} videos + ${IMAGES} images, ${RUNS} runs (median of runs; min .. max)`);
-  console.log(`  hand-over to library drawn, 2-file floor   ${fmt(median(draws.floor))}   [${spread(draws.floor)}]`);
-  console.log(`  hand-over to library drawn, archive        ${fmt(median(draws.archive))}   [${spread(draws.archive)}]   goal <= 300 ms`);
-  console.log(`  the same with every row drawn             ${fmt(median(draws.archiveWhole))}   [${spread(draws.archiveWhole)}]`);
+  const drawLine = (label, values, goal = '') => console.log(`  ${label.padEnd(44)} ${fmt(median(values))}   [${spread(values)}]${goal}`);
+  console.log('hand-over to library drawn');
+  drawLine('2-file play-root (floor)', draws.floor);
+  drawLine('archive, 400 items placed', draws.archive, '   goal <= 300 ms');
+  drawLine('archive, no item placed', draws.unplaced);
+  drawLine('archive, 400 items placed, every row drawn', draws.archiveWhole);
   console.log(`pointer entering a row to preview drawn, ${HOVERED} rows per run (per-run median and p90; min .. max of runs)`);
   const line = (label, runs, key, goal = '') => {
     const medians = runs.map((r) => median(r.map((h) => h[key])));
@@ -240,4 +247,5 @@ try {
   await host.stop();
   rmSync(archive, { recursive: true, force: true });
   rmSync(small, { recursive: true, force: true });
+  rmSync(unplaced, { recursive: true, force: true });
 }

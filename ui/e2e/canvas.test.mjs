@@ -1,11 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, startWebHost } from './support/harness.mjs';
+import { imageItem as image, launchChromium, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
-const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
-const image = (id, extra = {}) => ({ type: 'image', id, file: `images/${id}`, serial_triggers: [], time_triggers: [], ...extra });
-const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
 let browser;
@@ -16,25 +13,20 @@ after(async () => {
   await browser?.close();
 });
 
-async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light' } = {}) {
+async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light', initScript } = {}) {
   const root = makePlayRoot(files, playlist);
-  const server = await startWebHost();
-  const page = await browser.context.newPage();
   const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
-  await page.emulateMedia({ colorScheme });
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
+  const { page, done: close } = await openPlayRootPage(browser, root, {
+    preparePage: async (page) => {
+      page.on('pageerror', (error) => errors.push(error));
+      await page.emulateMedia({ colorScheme });
+      if (initScript) await page.addInitScript(initScript);
+    },
   });
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
   await page.locator('.canvas-panel__dropzone').waitFor();
   await page.locator('.canvas-panel__loading').waitFor({ state: 'detached' });
   const done = async () => {
-    await page.close();
-    await server.stop();
+    await close();
     assert.deepEqual(errors, [], 'the page threw nothing');
   };
   return { page, done };
@@ -147,6 +139,64 @@ describe('canvas', () => {
     await done();
   });
 
+  it('draws the plane at its fitted view from the first frame on', async () => {
+    // Every view the plane is given, from the moment it enters the page.
+    const recordViews = () => {
+      window.viewsSeen = [];
+      const note = (element) => {
+        if (window.viewsSeen.at(-1) !== element.style.transform) window.viewsSeen.push(element.style.transform);
+      };
+      new MutationObserver((records) => {
+        for (const record of records) {
+          const targets = record.type === 'attributes' ? [record.target] : [...record.addedNodes];
+          for (const target of targets) {
+            if (!(target instanceof Element)) continue;
+            const element = target.matches('.react-flow__viewport') ? target : target.querySelector('.react-flow__viewport');
+            if (element) note(element);
+          }
+        }
+      }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
+    };
+    const { page, done } = await openCanvas(
+      playlistText('a.mp4', [video('a.mp4', { next: 'b.mp4' }), video('b.mp4', { next: 'c.mp4' }), video('c.mp4')]),
+      { initScript: recordViews },
+    );
+    try {
+      await frames(page);
+      const views = await page.evaluate(() => window.viewsSeen);
+      const fitted = await viewport(page);
+      assert.equal(views.length, 1, `one view only: ${JSON.stringify(views)}`);
+      assert.notEqual(fitted.zoom, 1, 'the fit is not the default view');
+      assert.equal(views[0], `translate(${fitted.x}px, ${fitted.y}px) scale(${fitted.zoom})`);
+    } finally {
+      await done();
+    }
+  });
+
+  it('draws the edges of items whose ids hold blanks, brackets and quotes', async () => {
+    const odd = 'say "hi" (1).mp4';
+    const { page, done } = await openCanvas(playlistText(odd, [video(odd, { file: 'videos/a.mp4', next: 'b.mp4' }), video('b.mp4')]));
+    const from = await node(page, odd).boundingBox();
+    const to = await node(page, 'b.mp4').boundingBox();
+    // A point of the edge near its target, where its colour is darkest.
+    const x = from.x + from.width / 2;
+    const y = from.y + from.height + 0.8 * (to.y - from.y - from.height);
+    const shot = await page.screenshot({ clip: { x: x - 4, y: y - 4, width: 9, height: 9 } });
+    // The next edge is blue there; the plane and its grey dots are not.
+    const blueness = await page.evaluate(async (png) => {
+      const picture = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+      const canvas = new OffscreenCanvas(picture.width, picture.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(picture, 0, 0);
+      const { data } = context.getImageData(0, 0, picture.width, picture.height);
+      let most = 0;
+      for (let i = 0; i < data.length; i += 4) most = Math.max(most, data[i + 2] - data[i]);
+      return most;
+    }, shot.toString('base64'));
+    assert.ok(blueness > 40, `the edge is painted (blue over red at most ${blueness})`);
+    await done();
+  });
+
   it('shows the hint on an empty playlist and places a dropped library entry under the pointer', async () => {
     const { page, done } = await openCanvas(playlistText('', []));
     assert.equal(await page.locator('.canvas-panel__empty-hint').textContent(), 'Drag files from the Library to place them here');
@@ -162,6 +212,13 @@ describe('canvas', () => {
     assert.ok(Math.abs(box.width - 132 * zoom) < 1);
     assert.equal(await page.locator('.canvas-panel__empty-hint').count(), 0);
     assert.ok(await unsavedShown(page));
+
+    // The same through a real drag of a library row.
+    const row = page.locator('.library-panel__item', { hasText: 'logo.png' });
+    await row.dragTo(page.locator('.canvas-panel__dropzone'), { targetPosition: { x: 300, y: 260 } });
+    await node(page, 'logo.png').waitFor();
+    const placed = await node(page, 'logo.png').boundingBox();
+    assert.ok(Math.abs(placed.x - (area.x + 300)) < 1 && Math.abs(placed.y - (area.y + 260)) < 1, JSON.stringify({ placed, area }));
     await done();
   });
 
@@ -297,6 +354,19 @@ describe('canvas', () => {
     const fitted = await viewport(page);
     assert.ok(fitted.zoom >= 0.5 && fitted.zoom <= 2);
     assert.notDeepEqual(fitted, doubled);
+
+    // View › Zoom to fit comes back to the same view, over time.
+    await page.mouse.move(area.x + 100, area.y + 100);
+    await page.mouse.wheel(0, 400);
+    await frames(page);
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
+    await page.waitForTimeout(100);
+    const moving = await viewport(page);
+    await page.waitForTimeout(500);
+    const refitted = await viewport(page);
+    assert.ok(Math.abs(refitted.y - fitted.y) < 0.01 && Math.abs(refitted.zoom - fitted.zoom) < 1e-4, JSON.stringify({ fitted, refitted }));
+    assert.ok(Math.abs(moving.y - fitted.y) > 1, 'the fit is animated');
     await done();
   });
 

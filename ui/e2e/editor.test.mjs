@@ -3,11 +3,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from './support/harness.mjs';
+import { launchChromium, makePlayRoot, openPlayRootPage, playlistText, temporaryFolder, videoItem as video } from './support/harness.mjs';
 
-const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
 const repeated = (count) => Array.from({ length: count }, (_, i) => [{ receive: i, jump_to: 'a.mp4' }, { receive: i, jump_to: 'a.mp4' }]).flat();
-const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
@@ -20,24 +18,13 @@ after(async () => {
 });
 
 // Opens the play-root in a fresh host and page and waits for the editor.
-async function openEditor(root, { configHome, recent = [] } = {}) {
-  const server = await startWebHost(configHome ? { configHome } : {});
-  const page = await browser.context.newPage();
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
+const openEditor = (root, { configHome, recent = [] } = {}) =>
+  openPlayRootPage(browser, root, {
+    configHome,
+    beforeChoosing: async (page) => {
+      for (const path of recent) await page.evaluate((p) => window.brivoHost.invoke('set_last_play_root', { path: p }), path);
+    },
   });
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  for (const path of recent) await page.evaluate((p) => window.brivoHost.invoke('set_last_play_root', { path: p }), path);
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-  await page.locator('.editor-shell').waitFor();
-  const done = async () => {
-    await page.close();
-    await server.stop();
-  };
-  return { server, page, done };
-}
 
 const dialog = (page) => page.getByRole('alertdialog');
 async function answer(page, label) {
@@ -149,7 +136,14 @@ describe('saving', () => {
     const { shownAt, hiddenAt } = await page.evaluate(() => window.__toastSeen);
     const shownFor = hiddenAt - shownAt;
     assert.ok(shownFor > 2000 && shownFor < 4000, `toast shown for ${shownFor} ms`);
-    await page.evaluate(() => window.brivoEditor.apply('moveItem', 'a.mp4', { x: 5, y: 5 }));
+    // Moving a node on the canvas is no edit of the playlist.
+    const node = await page.locator('.react-flow__node').boundingBox();
+    await page.mouse.move(node.x + 60, node.y + 40);
+    await page.mouse.down();
+    await page.mouse.move(node.x + 62, node.y + 42);
+    await page.mouse.move(node.x + 120, node.y + 90, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForFunction(() => window.brivoEditor.state().positions.get('a.mp4').x !== 0);
     assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
     await edit(page, 41);
     await page.locator('.summary-strip__dirty').waitFor();

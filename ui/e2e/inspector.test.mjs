@@ -3,11 +3,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, startWebHost } from './support/harness.mjs';
+import { launchChromium, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'images/logo.png'];
-const video = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
-const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
 
 let browser;
 before(async () => {
@@ -17,23 +15,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function openEditor(root) {
-  const server = await startWebHost();
-  const page = await browser.context.newPage();
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
-  });
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-  await page.locator('.editor-shell').waitFor();
-  const done = async () => {
-    await page.close();
-    await server.stop();
-  };
-  return { server, page, done };
-}
+const openEditor = (root) => openPlayRootPage(browser, root);
 
 const inspector = (page) => page.locator('.inspector-panel');
 const field = (page, name) => inspector(page).getByRole('spinbutton', { name, exact: true });

@@ -127,6 +127,8 @@ describe('library panel', () => {
     const drag = await page.evaluate(() => window.dragSeen);
     assert.deepEqual(JSON.parse(drag.payload), { relativePath: `videos/${clipName}`, kind: 'video' });
     assert.equal(drag.effect, 'copy');
+    // The canvas took it: the row stays, now marked as placed.
+    await row(clipName).locator('.library-panel__item-check').waitFor();
     assert.equal(await row(clipName).count(), 1);
 
     await page.mouse.move(600, 300);

@@ -3,7 +3,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, startWebHost } from './support/harness.mjs';
+import { launchChromium, makePlayRoot, openPlayRootPage } from './support/harness.mjs';
 
 // A real one-second video, so the length comes from the file through the back end.
 const realVideo = new URL('../../backend/media_probe/testdata/tiny.ogv', import.meta.url);
@@ -41,25 +41,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function openEditor(root) {
-  const server = await startWebHost();
-  const page = await browser.context.newPage();
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
-  });
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-  await page.locator('.editor-shell').waitFor();
-  return {
-    page,
-    done: async () => {
-      await page.close();
-      await server.stop();
-    },
-  };
-}
+const openEditor = (root) => openPlayRootPage(browser, root);
 
 async function simulatePlayback(page) {
   await page.locator('.menu-bar__label', { hasText: 'View' }).click();

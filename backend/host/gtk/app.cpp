@@ -128,6 +128,12 @@ struct Automation {
 }  // namespace
 
 int run_app(const AppOptions& options) {
+    // WebKit's DMA-BUF renderer leaves the window showing a stale frame where it cannot
+    // share buffers with the display (no DRM render node, as in a virtual machine or under
+    // Xvfb, and several GPU drivers): the page goes on changing while the window does not.
+    // The older shared-memory path draws everywhere. Someone who sets the variable keeps
+    // their choice.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/FALSE);
     g_set_prgname(std::string(app::kIdentifier).c_str());
     g_set_application_name(std::string(app::kProductName).c_str());
     if (!gtk_init_check(nullptr, nullptr)) {

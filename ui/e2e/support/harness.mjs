@@ -89,3 +89,31 @@ export async function launchChromium() {
     },
   };
 }
+
+// Playlist items and file text as the tests write them.
+export const videoItem = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
+export const imageItem = (id, extra = {}) => ({ type: 'image', id, file: `images/${id}`, serial_triggers: [], time_triggers: [], ...extra });
+export const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
+
+// Opens `root` the way an author does, in a fresh host and page with the test handle on.
+// `preparePage` runs before the UI loads (emulation, listeners, init scripts);
+// `beforeChoosing` on the start screen. Resolves once the editor's shell is there.
+export async function openPlayRootPage(browser, root, { configHome, preparePage, beforeChoosing } = {}) {
+  const server = await startWebHost(configHome ? { configHome } : {});
+  const page = await browser.context.newPage();
+  await preparePage?.(page);
+  await page.addInitScript(() => {
+    window.brivoTestHooks = true;
+  });
+  await page.goto(server.url);
+  await page.locator('.play-root-picker__card').waitFor();
+  await beforeChoosing?.(page);
+  await server.pick({ path: root });
+  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+  await page.locator('.editor-shell').waitFor();
+  const done = async () => {
+    await page.close();
+    await server.stop();
+  };
+  return { server, page, done };
+}

@@ -31,11 +31,13 @@ export const gradientId = (edgeId: string) => `edge-gradient-${edgeId}`;
 
 /**
  * A reference to an element of the page by id, for a paint or marker property. Ids are
- * item ids and may hold any character: the fragment is percent-encoded and the URL
- * quoted, so that a parenthesis, blank or quote in an id cannot end the reference early.
+ * item ids and may hold any character, so the reference is a quoted CSS string in which
+ * only quotes, backslashes and line breaks are escaped. The id is not percent-encoded:
+ * WebKit takes the text after "#" as it stands, so "%20" would not match a blank.
  */
 export function localReference(id: string): string {
-  return `url("#${encodeURIComponent(id)}")`;
+  const quoted = id.replace(/["\\]/g, '\\$&').replace(/[\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `);
+  return `url("#${quoted}")`;
 }
 
 /**

@@ -50,8 +50,8 @@ export const NODE_ANCHORS = [
 
 /**
  * A picture filling the node's picture box. One that cannot be read leaves the box empty:
- * no broken-picture sign, no alternative text. It is loaded lazily, so that opening a long
- * playlist reads only the pictures in view.
+ * no broken-picture sign, no alternative text. Only nodes in view are drawn, so only the
+ * pictures in view are read.
  */
 function Picture({ src }: { src: string }) {
   const [failed, setFailed] = useState<string | null>(null);
@@ -62,7 +62,6 @@ function Picture({ src }: { src: string }) {
       src={src}
       alt=""
       draggable={false}
-      loading="lazy"
       decoding="async"
       onError={() => setFailed(src)}
     />

@@ -16,7 +16,7 @@ import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './Canva
 import type { PlaylistNode } from './CanvasNode';
 import { readDragPayload } from './dragPayload';
 import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport } from './fit';
-import type { ZoomLimits } from './fit';
+import type { Size, Viewport, ZoomLimits } from './fit';
 import { buildFlowEdges, buildNodes } from './flowElements';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
@@ -76,7 +76,7 @@ function useDrawnNodes(documentNodes: PlaylistNode[]) {
 }
 
 /** A layer of its own inside the toolkit's label layer, which sits between the edges and the nodes. */
-function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>): HTMLElement {
+function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>, mounted: boolean): HTMLElement {
   const [layer] = useState(() => {
     const element = document.createElement('div');
     element.className = 'canvas-panel__edge-labels';
@@ -85,8 +85,28 @@ function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>): HTML
   useLayoutEffect(() => {
     container.current?.querySelector('.react-flow__edgelabel-renderer')?.append(layer);
     return () => layer.remove();
-  }, [container, layer]);
+  }, [container, layer, mounted]);
   return layer;
+}
+
+/**
+ * The view the plane starts at: the one the first fit chooses, worked out before the plane
+ * is built. Built at the toolkit's default view, the plane would draw the nodes and edges
+ * near the origin, then draw the fitted ones again once the editor is on the screen; with a
+ * long playlist that second pass blocks the window for a good while.
+ */
+function useInitialViewport(area: React.RefObject<HTMLElement | null>, nodes: readonly PlaylistNode[]): Viewport | null {
+  const [viewport, setViewport] = useState<Viewport | null>(null);
+  const latestNodes = useRef(nodes);
+  latestNodes.current = nodes;
+  // Before the first paint, so the plane is built in the editor's first frame.
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (viewport !== null || !element) return;
+    const size = { width: element.clientWidth, height: element.clientHeight };
+    setViewport(fittedViewport(latestNodes.current, size, CANVAS_ZOOM) ?? { x: 0, y: 0, zoom: 1 });
+  }, [area, viewport]);
+  return viewport;
 }
 
 /**
@@ -103,7 +123,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const documentNodes = useDocumentNodes();
   const edges = useDocumentEdges();
   const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
-  const labelLayer = useEdgeLabelLayer(area);
+  const initialViewport = useInitialViewport(area, nodes);
+  const labelLayer = useEdgeLabelLayer(area, initialViewport !== null);
   const [ready, setReady] = useState(false);
 
   const latestNodes = useRef(nodes);
@@ -111,11 +132,14 @@ export const CanvasPlane = memo(function CanvasPlane() {
 
   const fit = useCallback(
     (only: readonly PlaylistNode[], limits: ZoomLimits, duration: number) => {
-      const box = boundingBox(only.map((node) => ({ ...node.position, width: NODE_WIDTH, height: NODE_HEIGHT })));
       const element = area.current;
-      if (!box || !element) return;
-      const size = { width: element.clientWidth, height: element.clientHeight };
-      void flow.setViewport(fitViewport(box, size, limits), duration > 0 ? { duration } : undefined);
+      if (!element) return;
+      const target = fittedViewport(only, { width: element.clientWidth, height: element.clientHeight }, limits);
+      if (!target) return;
+      // The plane usually starts at this very view; moving it there again would only draw it all again.
+      const now = flow.getViewport();
+      if (duration === 0 && now.x === target.x && now.y === target.y && now.zoom === target.zoom) return;
+      void flow.setViewport(target, duration > 0 ? { duration } : undefined);
     },
     [flow],
   );
@@ -168,46 +192,49 @@ export const CanvasPlane = memo(function CanvasPlane() {
   return (
     <div className="canvas-panel__dropzone" ref={area} onDragOver={onDragOver} onDrop={onDrop}>
       <EdgeLabelLayerContext.Provider value={labelLayer}>
-        <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
-          nodes={nodes}
-          edges={edges}
-          nodeTypes={nodeTypes}
-          edgeTypes={edgeTypes}
-          onNodesChange={onNodesChange}
-          onNodeClick={onNodeClick}
-          onPaneClick={onPaneClick}
-          onNodeDragStop={onNodeDragStop}
-          onInit={onInit}
-          onlyRenderVisibleElements
-          minZoom={CANVAS_ZOOM.min}
-          maxZoom={CANVAS_ZOOM.max}
-          panOnScroll
-          panOnScrollSpeed={0.5}
-          zoomOnScroll={false}
-          zoomOnPinch
-          zoomOnDoubleClick
-          nodesConnectable={false}
-          elementsSelectable={false}
-          edgesFocusable={false}
-          edgesReconnectable={false}
-          deleteKeyCode={null}
-          selectionKeyCode={null}
-          multiSelectionKeyCode={null}
-          proOptions={{ hideAttribution: true }}
-        >
-          <ArrowheadDefinitions />
-          <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
-          <Controls showFitView={false} showInteractive={false}>
-            <ControlButton
-              className="react-flow__controls-fitview"
-              title="Fit View"
-              aria-label="Fit View"
-              onClick={() => fit(latestNodes.current, CANVAS_ZOOM, 0)}
-            >
-              <FitIcon />
-            </ControlButton>
-          </Controls>
-        </ReactFlow>
+        {initialViewport !== null && (
+          <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
+            defaultViewport={initialViewport}
+            nodes={nodes}
+            edges={edges}
+            nodeTypes={nodeTypes}
+            edgeTypes={edgeTypes}
+            onNodesChange={onNodesChange}
+            onNodeClick={onNodeClick}
+            onPaneClick={onPaneClick}
+            onNodeDragStop={onNodeDragStop}
+            onInit={onInit}
+            onlyRenderVisibleElements
+            minZoom={CANVAS_ZOOM.min}
+            maxZoom={CANVAS_ZOOM.max}
+            panOnScroll
+            panOnScrollSpeed={0.5}
+            zoomOnScroll={false}
+            zoomOnPinch
+            zoomOnDoubleClick
+            nodesConnectable={false}
+            elementsSelectable={false}
+            edgesFocusable={false}
+            edgesReconnectable={false}
+            deleteKeyCode={null}
+            selectionKeyCode={null}
+            multiSelectionKeyCode={null}
+            proOptions={{ hideAttribution: true }}
+          >
+            <ArrowheadDefinitions />
+            <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
+            <Controls showFitView={false} showInteractive={false}>
+              <ControlButton
+                className="react-flow__controls-fitview"
+                title="Fit View"
+                aria-label="Fit View"
+                onClick={() => fit(latestNodes.current, CANVAS_ZOOM, 0)}
+              >
+                <FitIcon />
+              </ControlButton>
+            </Controls>
+          </ReactFlow>
+        )}
       </EdgeLabelLayerContext.Provider>
       {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
       {!ready && (
@@ -219,6 +246,11 @@ export const CanvasPlane = memo(function CanvasPlane() {
     </div>
   );
 });
+
+function fittedViewport(only: readonly PlaylistNode[], size: Size, limits: ZoomLimits): Viewport | null {
+  const box = boundingBox(only.map((node) => ({ ...node.position, width: NODE_WIDTH, height: NODE_HEIGHT })));
+  return box && fitViewport(box, size, limits);
+}
 
 function FitIcon() {
   return (

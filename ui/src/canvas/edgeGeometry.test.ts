@@ -81,9 +81,9 @@ describe('dashed stretches', () => {
   });
 
   it.each([
-    ['a long line', { from: { x: 0, y: 0 }, control: null, to: { x: 6000, y: 8000 } }, 7],
-    ['a long curve', { from: { x: 0, y: 0 }, control: { x: 5000, y: 46 }, to: { x: 10000, y: 0 } }, 7],
-    ['a very long curve, in at most 48 stretches', { from: { x: 0, y: 0 }, control: { x: 60000, y: -46 }, to: { x: 120000, y: 300 } }, 48],
+    ['a long line', { from: { x: 0, y: 0 }, control: null, to: { x: 6000, y: 8000 } }, 5],
+    ['a long curve', { from: { x: 0, y: 0 }, control: { x: 5000, y: 46 }, to: { x: 11000, y: 0 } }, 6],
+    ['a very long curve, in at most 32 stretches', { from: { x: 0, y: 0 }, control: { x: 60000, y: -46 }, to: { x: 120000, y: 300 } }, 32],
   ])('cuts %s into stretches that draw the same path with the dash pattern running on', (_, piece: Piece, count) => {
     const stretches = dashedStretches(piece);
     expect(stretches).toHaveLength(count);

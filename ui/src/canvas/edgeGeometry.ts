@@ -105,9 +105,9 @@ export function boxesMeet(a: Box, b: Box): boolean {
 }
 
 /** No stretch of a dashed piece is longer than this, in canvas units… */
-const DASHED_STRETCH = 1500;
+const DASHED_STRETCH = 2000;
 /** …unless the piece would need more stretches than this. */
-const MAX_DASHED_STRETCHES = 48;
+const MAX_DASHED_STRETCHES = 32;
 
 // Five-point Gauss–Legendre nodes and weights on [0, 1]: exact enough for the length of
 // a stretch of a gently bent quadratic.

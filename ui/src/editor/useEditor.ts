@@ -1,7 +1,8 @@
-import { createContext, useContext, useRef, useSyncExternalStore } from 'react';
+import { createContext, useContext } from 'react';
 
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
+import { useStoreSlice } from '../state/useStoreSlice';
 import type { EditorState } from './state';
 import type { EditorStore } from './store';
 
@@ -20,21 +21,8 @@ export function useEditorStore(): EditorStore {
  * A slice of the editor state; the component redraws only when the slice changes by
  * `isEqual` (identity unless given). Selectors may be written inline.
  */
-export function useEditor<T>(selector: (state: EditorState) => T, isEqual: (a: T, b: T) => boolean = Object.is): T {
-  const store = useEditorStore();
-  // The last answer, so that a state whose slice is unchanged gives back the very same
-  // value: useSyncExternalStore redraws whenever the snapshot differs by identity.
-  const last = useRef<{ state: EditorState; selector: (state: EditorState) => T; value: T } | null>(null);
-  const snapshot = () => {
-    const state = store.get();
-    const previous = last.current;
-    if (previous && previous.state === state && previous.selector === selector) return previous.value;
-    const fresh = selector(state);
-    const value = previous && isEqual(previous.value, fresh) ? previous.value : fresh;
-    last.current = { state, selector, value };
-    return value;
-  };
-  return useSyncExternalStore(store.subscribe, snapshot, snapshot);
+export function useEditor<T>(selector: (state: EditorState) => T, isEqual?: (a: T, b: T) => boolean): T {
+  return useStoreSlice(useEditorStore(), selector, isEqual);
 }
 
 export function usePlayRootPath(): string {

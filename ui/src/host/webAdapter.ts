@@ -15,7 +15,14 @@ export function createWebAdapter(location: Location, doc: Document): HostAdapter
         headers: { 'Content-Type': 'application/json', 'X-Brivo-Token': token },
         body: stringifyJson(request),
       });
-      const answer: unknown = await response.text().then(parseJson).catch(() => undefined);
+      // Read as a blob first: `response.text()` decodes a long answer (the scan of a big
+      // play-root runs to megabytes) on the page's thread in one go, blocking it for over
+      // 100 ms; a blob's text arrives without such a block.
+      const answer: unknown = await response
+        .blob()
+        .then((body) => body.text())
+        .then(parseJson)
+        .catch(() => undefined);
       if (!isHostAnswer(answer)) return { err: `the host answered ${response.status}` };
       return answer;
     },

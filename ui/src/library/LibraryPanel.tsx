@@ -4,14 +4,14 @@ import { placedFiles } from '../editor/derived';
 import { useEditor, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
+import type { MediaKind } from '../playlist/types';
+import { startLibraryDrag } from './dragPayload';
 import { HoverPreview } from './HoverPreview';
 import { LibrarySection } from './LibrarySection';
 import type { RowEvents } from './LibrarySection';
 import { previewPlacement } from './previewPlacement';
 import { createPreviewStore } from './previewStore';
 import { createPanelViewStore } from './rowWindow';
-
-const DRAG_TYPE = 'application/brivo-item';
 
 function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
   if (a.size !== b.size) return false;
@@ -50,7 +50,7 @@ export function LibraryPanel() {
   }, [view]);
 
   const events: RowEvents = useMemo(() => {
-    const follow = (entry: { relative_path: string }, kind: 'video' | 'image', x: number, y: number) =>
+    const follow = (entry: { relative_path: string }, kind: MediaKind, x: number, y: number) =>
       preview.show({
         mediaUrl: playRootMediaUrl(host, playRoot, entry.relative_path),
         kind,
@@ -60,8 +60,7 @@ export function LibraryPanel() {
       pointerAt: (entry, kind, event) => follow(entry, kind, event.clientX, event.clientY),
       left: () => preview.show(null),
       dragStarted: (entry, kind, event) => {
-        event.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ relativePath: entry.relative_path, kind }));
-        event.dataTransfer.effectAllowed = 'copy';
+        startLibraryDrag(event.dataTransfer, { relativePath: entry.relative_path, kind });
         // While dragging the browser sends no pointer events, so the preview would stay
         // behind at the row; it goes until the pointer comes back.
         preview.show(null);

@@ -3,6 +3,7 @@
 // has one, living as long as the editor, so lengths typed for unknown videos
 // survive closing and reopening the simulator.
 import type { EditorStore } from '../editor/store';
+import { createStore, type Store } from '../state/store';
 import type { ProbedLengths } from './lengths';
 import type { Session } from './session';
 import { initialSession } from './session';
@@ -33,31 +34,10 @@ export function openSimulator(state: SimulatorState): SimulatorState {
 
 export type SimulatorOperation = (state: SimulatorState) => SimulatorState;
 
-export interface SimulatorStore {
-  get(): SimulatorState;
-  /** An operation that answers its input changes nothing and tells nobody. */
-  update(operation: SimulatorOperation): void;
-  subscribe(listener: () => void): () => void;
-}
+export type SimulatorStore = Store<SimulatorState>;
 
 export function createSimulatorStore(initial: SimulatorState = initialSimulatorState): SimulatorStore {
-  let state = initial;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => state,
-    update(operation) {
-      const next = operation(state);
-      if (next === state) return;
-      state = next;
-      for (const listener of [...listeners]) listener();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-  };
+  return createStore(initial);
 }
 
 const storesByEditor = new WeakMap<EditorStore, SimulatorStore>();

@@ -1,6 +1,7 @@
-import { useContext, useRef, useSyncExternalStore } from 'react';
+import { useContext } from 'react';
 
 import { EditorStoreContext } from '../editor/useEditor';
+import { useStoreSlice } from '../state/useStoreSlice';
 import type { CanvasMarks, SimulatorState, SimulatorStore } from './simulatorStore';
 import { canvasMarks, createSimulatorStore, isTakenEdge, simulatorStoreFor } from './simulatorStore';
 
@@ -13,22 +14,8 @@ export function useSimulatorStore(): SimulatorStore {
 }
 
 /** A slice of the simulator state; redraws only when the slice changes by `isEqual`. */
-export function useSimulator<T>(
-  selector: (state: SimulatorState) => T,
-  isEqual: (a: T, b: T) => boolean = Object.is,
-): T {
-  const store = useSimulatorStore();
-  const last = useRef<{ state: SimulatorState; selector: (state: SimulatorState) => T; value: T } | null>(null);
-  const snapshot = () => {
-    const state = store.get();
-    const previous = last.current;
-    if (previous && previous.state === state && previous.selector === selector) return previous.value;
-    const fresh = selector(state);
-    const value = previous && isEqual(previous.value, fresh) ? previous.value : fresh;
-    last.current = { state, selector, value };
-    return value;
-  };
-  return useSyncExternalStore(store.subscribe, snapshot, snapshot);
+export function useSimulator<T>(selector: (state: SimulatorState) => T, isEqual?: (a: T, b: T) => boolean): T {
+  return useStoreSlice(useSimulatorStore(), selector, isEqual);
 }
 
 /** Whether the node of the item with this key is the one playing; false while the simulator is closed. */
