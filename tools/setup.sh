@@ -65,6 +65,9 @@ brivo_build_windows() {
 # test's output open for as long as the server lives.
 brivo_start_wine() {
   export WINEPREFIX="$brivo_windows_dir/wineprefix" WINEDEBUG=-all
+  # A new prefix would otherwise offer to fetch Wine's .NET and HTML engines, which no
+  # test uses; a machine without a display or network must not wait on that.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
   # A server already running for this prefix (an earlier run's) serves as well.
   wineserver -p 2>/dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
