@@ -1,4 +1,5 @@
 import type { MediaKind } from '../playlist/types';
+import { createStore } from '../state/store';
 import type { PreviewPlacement } from './previewPlacement';
 
 /** The one preview the library shows, under the pointer. */
@@ -19,20 +20,6 @@ export interface PreviewStore {
 }
 
 export function createPreviewStore(): PreviewStore {
-  let current: PreviewRecord | null = null;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => current,
-    show(record) {
-      if (record === current) return;
-      current = record;
-      for (const listener of [...listeners]) listener();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-  };
+  const store = createStore<PreviewRecord | null>(null);
+  return { get: store.get, show: (record) => store.update(() => record), subscribe: store.subscribe };
 }

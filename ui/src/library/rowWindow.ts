@@ -2,6 +2,8 @@
 // scrolls as a whole: each list keeps its full height and places its drawn rows at their
 // own offsets, so the scroll bar, the sections and the rows stand where they always would.
 
+import { createStore } from '../state/store';
+
 /** Lists up to this long are drawn whole; longer ones only around what is visible. */
 export const DRAW_WHOLE_UP_TO = 150;
 /** Rows drawn beyond each edge of the visible part, so that a quick scroll shows no gap. */
@@ -39,20 +41,10 @@ export interface PanelViewStore {
 }
 
 export function createPanelViewStore(initial: PanelView): PanelViewStore {
-  let view = initial;
-  const listeners = new Set<() => void>();
+  const store = createStore(initial);
   return {
-    get: () => view,
-    set(next) {
-      if (next.scrollTop === view.scrollTop && next.height === view.height) return;
-      view = next;
-      for (const listener of [...listeners]) listener();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    get: store.get,
+    set: (next) => store.update((view) => (next.scrollTop === view.scrollTop && next.height === view.height ? view : next)),
+    subscribe: store.subscribe,
   };
 }
