@@ -18,6 +18,7 @@ import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { launchChromium, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
+import { installCanvasInViewCheck } from './canvasInView.mjs';
 
 const VIDEOS = 16_000;
 const IMAGES = 4_000;
@@ -107,42 +108,13 @@ function pageProbes() {
 
   // Everything that the editor's first view needs, found cheaply first; then every node
   // and edge that the canvas's rule puts in view (the ids name items one to one).
-  const overlap = (a, b) =>
-    Math.max(0, Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y));
-  const complete = () => {
-    if (document.querySelector('.loading-screen') || !window.brivoEditor) return false;
-    if (!document.querySelector('.library-panel__item')) return false;
-    if (!document.querySelector('.canvas-panel__status-bar')?.textContent) return false;
-    const plane = document.querySelector('.react-flow__viewport');
-    const drawnNodes = document.querySelectorAll('.react-flow__node');
+  const complete = () =>
+    !document.querySelector('.loading-screen') &&
+    !!window.brivoEditor &&
+    !!document.querySelector('.library-panel__item') &&
+    !!document.querySelector('.canvas-panel__status-bar')?.textContent &&
     // A circle of 2,000 nodes is fitted at the least zoom: the view may hold no node at all.
-    if (!plane || document.querySelector('.canvas-panel__loading')) return false;
-    const m = new DOMMatrix(getComputedStyle(plane).transform);
-    const pane = document.querySelector('.react-flow');
-    const view = { x: -m.e / m.a, y: -m.f / m.a, w: pane.clientWidth / m.a, h: pane.clientHeight / m.a };
-    const { document: doc, positions } = window.brivoEditor.state();
-    const box = (id) => ({ ...positions.get(id), w: 132, h: 124 });
-    let nodes = 0;
-    let edges = 0;
-    for (const item of doc.playlist) {
-      const from = box(item.id);
-      if (overlap(from, view) > 0) nodes++;
-      const targets = item.serial_triggers.map((trigger) => trigger.jump_to).filter((id) => positions.has(id));
-      if (positions.has(item.next) && item.next !== item.id) targets.push(item.next);
-      for (const id of targets) {
-        const to = box(id);
-        const x = Math.min(from.x, to.x);
-        const y = Math.min(from.y, to.y);
-        const union = { x, y, w: Math.max(from.x + 132, to.x + 132) - x, h: Math.max(from.y + 124, to.y + 124) - y };
-        if (overlap(union, view) > 0) edges++;
-      }
-    }
-    return (
-      drawnNodes.length === nodes &&
-      document.querySelectorAll('.react-flow__edge').length === edges &&
-      [...drawnNodes].every((node) => node.style.visibility !== 'hidden')
-    );
-  };
+    window.brivoCanvasInView();
   const result = { drawnAt: null };
   // Checked once per frame; the frame after the one that found it all has been painted.
   const watch = () => {
@@ -201,6 +173,7 @@ function split(report) {
 async function openOnce(browser, host, root) {
   const page = await browser.context.newPage();
   try {
+    await page.addInitScript(installCanvasInViewCheck);
     await page.addInitScript(pageProbes);
     await page.goto(host.url);
     await page.locator('.play-root-picker__card').waitFor();

@@ -13,6 +13,7 @@
 import { rmSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
+import { installCanvasInViewCheck } from './canvasInView.mjs';
 import { buildPlainFlowPage, routePlainFlowPage } from './plainFlowPage.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
@@ -43,45 +44,12 @@ function installProbes() {
       };
       requestAnimationFrame(tick);
     },
-    // The editor draws only what is in view: done when every node and edge that the
-    // toolkit's rule puts in view is in the document (the generated playlists name items
-    // by id, so an edge's ends are found by id).
+    // The editor draws only what is in view: done when every node and edge in view is drawn.
     watchInView(start) {
-      let complete = false;
-      const overlap = (a, b) => Math.max(0, Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y));
+      // The frame after the one that found it all: that one has been painted.
       const tick = () => {
-        if (complete) {
-          window.__bench.drawnAt = performance.now() - start;
-          return;
-        }
-        requestAnimationFrame(tick);
-        const plane = document.querySelector('.react-flow__viewport');
-        if (!plane || document.querySelector('.canvas-panel__loading') || !window.brivoEditor) return;
-        const m = new DOMMatrix(getComputedStyle(plane).transform);
-        const pane = document.querySelector('.react-flow');
-        const view = { x: -m.e / m.a, y: -m.f / m.a, w: pane.clientWidth / m.a, h: pane.clientHeight / m.a };
-        const { document: doc, positions } = window.brivoEditor.state();
-        const box = (id) => ({ ...positions.get(id), w: 132, h: 124 });
-        let nodes = 0;
-        let edges = 0;
-        for (const item of doc.playlist) {
-          const from = box(item.id);
-          if (overlap(from, view) > 0) nodes++;
-          const targets = item.serial_triggers.map((trigger) => trigger.jump_to).filter((id) => positions.has(id));
-          if (positions.has(item.next) && item.next !== item.id) targets.push(item.next);
-          for (const id of targets) {
-            const to = box(id);
-            const x = Math.min(from.x, to.x);
-            const y = Math.min(from.y, to.y);
-            const union = { x, y, w: Math.max(from.x + 132, to.x + 132) - x, h: Math.max(from.y + 124, to.y + 124) - y };
-            if (overlap(union, view) > 0) edges++;
-          }
-        }
-        const drawn = document.querySelectorAll('.react-flow__node');
-        complete =
-          drawn.length === nodes &&
-          document.querySelectorAll('.react-flow__edge').length === edges &&
-          [...drawn].every((node) => node.style.visibility !== 'hidden');
+        if (window.brivoCanvasInView()) requestAnimationFrame(() => (window.__bench.drawnAt = performance.now() - start));
+        else requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
     },
@@ -157,6 +125,7 @@ const frameSettle = (page) => page.evaluate(() => new Promise((resolve) => setTi
 
 async function openInEditor(browser, host, root) {
   const page = await browser.context.newPage();
+  await page.addInitScript(installCanvasInViewCheck);
   await page.addInitScript(installProbes);
   await page.addInitScript(watchPlaylistAnswer);
   await page.goto(host.url);
