@@ -95,17 +95,18 @@ function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>, mount
  * near the origin, then draw the fitted ones again once the editor is on the screen; with a
  * long playlist that second pass blocks the window for a good while.
  */
-function useInitialViewport(area: React.RefObject<HTMLElement | null>, nodes: readonly PlaylistNode[]): Viewport | null {
+function useInitialViewport(
+  area: React.RefObject<HTMLElement | null>,
+  latestNodes: React.RefObject<readonly PlaylistNode[]>,
+): Viewport | null {
   const [viewport, setViewport] = useState<Viewport | null>(null);
-  const latestNodes = useRef(nodes);
-  latestNodes.current = nodes;
   // Before the first paint, so the plane is built in the editor's first frame.
   useLayoutEffect(() => {
     const element = area.current;
     if (viewport !== null || !element) return;
     const size = { width: element.clientWidth, height: element.clientHeight };
     setViewport(fittedViewport(latestNodes.current, size, CANVAS_ZOOM) ?? { x: 0, y: 0, zoom: 1 });
-  }, [area, viewport]);
+  }, [area, latestNodes, viewport]);
   return viewport;
 }
 
@@ -123,12 +124,11 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const documentNodes = useDocumentNodes();
   const edges = useDocumentEdges();
   const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
-  const initialViewport = useInitialViewport(area, nodes);
-  const labelLayer = useEdgeLabelLayer(area, initialViewport !== null);
-  const [ready, setReady] = useState(false);
-
   const latestNodes = useRef(nodes);
   latestNodes.current = nodes;
+  const initialViewport = useInitialViewport(area, latestNodes);
+  const labelLayer = useEdgeLabelLayer(area, initialViewport !== null);
+  const [ready, setReady] = useState(false);
 
   const fit = useCallback(
     (only: readonly PlaylistNode[], limits: ZoomLimits, duration: number) => {
