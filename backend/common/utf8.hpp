@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,25 @@ inline std::int32_t next(std::string_view text, std::size_t& i) {
         high = 0xBF;
     }
     return static_cast<std::int32_t>(c);
+}
+
+// The offset of the first ill-formed sequence in `text`, or npos when it is all well-formed.
+inline std::size_t find_ill_formed(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Most text is ASCII: test eight bytes at a time.
+        if (i + 8 <= text.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            if ((block & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t start = i;
+        if (next(text, i) < 0) return start;
+    }
+    return std::string_view::npos;
 }
 
 // Appends the UTF-8 form of a code point (a scalar value: no surrogates).

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
+#include "common/utf8.hpp"
 #include "unicode/unicode.hpp"
 
 namespace brivo::json5 {
@@ -14,42 +14,13 @@ namespace {
 constexpr std::uint32_t kLineSeparator = 0x2028;
 constexpr std::uint32_t kParagraphSeparator = 0x2029;
 
-// Decodes the character at `pos` of text already known to be valid UTF-8.
+// The code point at `pos` and its length in bytes. The reader checks its whole text on
+// entry, so every sequence here is well-formed.
 std::uint32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[pos + i])); };
-    const std::uint32_t first = byte(0);
-    if (first < 0x80) {
-        length = 1;
-        return first;
-    }
-    if (first < 0xE0) {
-        length = 2;
-        return ((first & 0x1F) << 6) | (byte(1) & 0x3F);
-    }
-    if (first < 0xF0) {
-        length = 3;
-        return ((first & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    }
-    length = 4;
-    return ((first & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    std::size_t end = pos;
+    const auto cp = static_cast<std::uint32_t>(utf8::next(text, end));
+    length = end - pos;
+    return cp;
 }
 
 int hex_value(char c) {
@@ -108,61 +79,11 @@ std::string describe_character(std::uint32_t cp) {
         text += digits[cp & 0xF];
         return text;
     }
-    append_utf8(text, cp);
+    utf8::append(text, cp);
     return "`" + text + "`";
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text, std::size_t* bad_offset) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        // Most of a document is ASCII: test eight bytes at a time.
-        if (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + i, 8);
-            if ((block & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char first = bytes[i];
-        if (first < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (first >= 0xC2 && first <= 0xDF) {
-            length = 2;
-        } else if (first >= 0xE0 && first <= 0xEF) {
-            length = 3;
-            if (first == 0xE0) low = 0xA0;   // overlong
-            if (first == 0xED) high = 0x9F;  // surrogates
-        } else if (first >= 0xF0 && first <= 0xF4) {
-            length = 4;
-            if (first == 0xF0) low = 0x90;   // overlong
-            if (first == 0xF4) high = 0x8F;  // past U+10FFFF
-        } else {
-            if (bad_offset) *bad_offset = i;
-            return false;
-        }
-        if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high) {
-            if (bad_offset) *bad_offset = i;
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) {
-                if (bad_offset) *bad_offset = i;
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
 
 std::string Error::text() const {
     if (line == 0) return message;
@@ -170,8 +91,8 @@ std::string Error::text() const {
 }
 
 Reader::Reader(std::string_view text) : text_(text) {
-    std::size_t bad = 0;
-    if (!is_valid_utf8(text_, &bad)) fail_at(bad, "invalid UTF-8");
+    if (const std::size_t bad = utf8::find_ill_formed(text_); bad != std::string_view::npos)
+        fail_at(bad, "invalid UTF-8");
 }
 
 bool Reader::fail_at(std::size_t offset, std::string message) {
@@ -550,7 +471,7 @@ bool Reader::parse_identifier(std::string_view& key) {
             if (!(first ? is_identifier_start(cp) : is_identifier_part(cp))) return fail_here("invalid character in key");
             if (!escaped) key_buffer_.assign(text_.substr(start, at - start));
             escaped = true;
-            append_utf8(key_buffer_, cp);
+            utf8::append(key_buffer_, cp);
         } else {
             cp = decode_at(text_, pos_, length);
             if (!(first ? is_identifier_start(cp) : is_identifier_part(cp))) break;
@@ -620,14 +541,14 @@ bool Reader::parse_string(std::string& buffer, std::string_view* view) {
                 const int high = pos_ + 1 < size() ? hex_value(text_[pos_ + 1]) : -1;
                 const int low = pos_ + 2 < size() ? hex_value(text_[pos_ + 2]) : -1;
                 if (high < 0 || low < 0) return fail_at(escape_at, "invalid hexadecimal escape");
-                append_utf8(buffer, static_cast<std::uint32_t>(high * 16 + low));
+                utf8::append(buffer, static_cast<std::uint32_t>(high * 16 + low));
                 pos_ += 3;
                 break;
             }
             case 'u': {
                 const UnicodeEscape escape = unicode_escape(text_, escape_at);
                 if (escape.error) return fail_at(escape_at, escape.error);
-                append_utf8(buffer, escape.code_point);
+                utf8::append(buffer, escape.code_point);
                 pos_ = escape_at + escape.length;
                 break;
             }

@@ -100,8 +100,4 @@ private:
 // Reads a whole document only to check it.
 std::optional<Error> check_document(std::string_view text);
 
-// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF); otherwise `bad_offset` gets the offset of the first bad byte.
-bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
-
 }  // namespace brivo::json5

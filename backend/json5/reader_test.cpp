@@ -227,6 +227,7 @@ TEST(Json5Reader, RefusesWithLineAndColumn) {
         {"'\xED\xA0\x80'", "error: invalid UTF-8 at line 1 column 2"},
         {"'\xF4\x90\x80\x80'", "error: invalid UTF-8 at line 1 column 2"},
         {"'\xE2\x82'", "error: invalid UTF-8 at line 1 column 2"},
+        {"'abcdefghijklmn\xE9xyz'", "error: invalid UTF-8 at line 1 column 16"},
         {"[\x01]", "error: unexpected character U+0001 at line 1 column 2"},
         // numbers
         {"01", "error: leading zeros are not allowed in a number at line 1 column 1"},
