@@ -9,28 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "unicode/unicode.hpp"
+#include "unicode/icu_category.hpp"
 
 namespace {
-
-using brivo::unicode::Category;
-
-Category category_of(UChar32 c) {
-    switch (u_charType(c)) {
-        case U_UPPERCASE_LETTER: return Category::uppercase_letter;
-        case U_LOWERCASE_LETTER: return Category::lowercase_letter;
-        case U_TITLECASE_LETTER: return Category::titlecase_letter;
-        case U_MODIFIER_LETTER: return Category::modifier_letter;
-        case U_OTHER_LETTER: return Category::other_letter;
-        case U_LETTER_NUMBER: return Category::letter_number;
-        case U_NON_SPACING_MARK: return Category::nonspacing_mark;
-        case U_COMBINING_SPACING_MARK: return Category::spacing_mark;
-        case U_DECIMAL_DIGIT_NUMBER: return Category::decimal_number;
-        case U_CONNECTOR_PUNCTUATION: return Category::connector_punctuation;
-        case U_SPACE_SEPARATOR: return Category::space_separator;
-        default: return Category::other;
-    }
-}
 
 unsigned case_class_of(UChar32 c) {
     if (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)) return 2;
@@ -89,7 +70,7 @@ int main(int argc, char** argv) {
                  U_UNICODE_VERSION);
     std::fprintf(out, "#include \"unicode/tables.hpp\"\n\nnamespace brivo::unicode::tables {\n\n");
 
-    write_runs(out, "kCategoryRuns", category_of);
+    write_runs(out, "kCategoryRuns", brivo::unicode::category_from_icu);
     write_runs(out, "kCaseRuns", case_class_of);
 
     std::fprintf(out, "const char32_t kWhiteSpace[] = {");

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "unicode/icu_category.hpp"
 #include "unicode/unicode.hpp"
 
 namespace brivo::unicode {
@@ -24,22 +25,7 @@ UCaseMap* root_case_map() {
 
 }  // namespace
 
-Category category(char32_t c) {
-    switch (u_charType(static_cast<UChar32>(c))) {
-        case U_UPPERCASE_LETTER: return Category::uppercase_letter;
-        case U_LOWERCASE_LETTER: return Category::lowercase_letter;
-        case U_TITLECASE_LETTER: return Category::titlecase_letter;
-        case U_MODIFIER_LETTER: return Category::modifier_letter;
-        case U_OTHER_LETTER: return Category::other_letter;
-        case U_LETTER_NUMBER: return Category::letter_number;
-        case U_NON_SPACING_MARK: return Category::nonspacing_mark;
-        case U_COMBINING_SPACING_MARK: return Category::spacing_mark;
-        case U_DECIMAL_DIGIT_NUMBER: return Category::decimal_number;
-        case U_CONNECTOR_PUNCTUATION: return Category::connector_punctuation;
-        case U_SPACE_SEPARATOR: return Category::space_separator;
-        default: return Category::other;
-    }
-}
+Category category(char32_t c) { return category_from_icu(static_cast<UChar32>(c)); }
 
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
