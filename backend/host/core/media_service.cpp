@@ -1,10 +1,10 @@
 #include "host/core/media_service.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "common/path_text.hpp"
+#include "host/core/header_text.hpp"
 #include "play_root/path_rules.hpp"
 
 namespace brivo::host {
@@ -12,18 +12,6 @@ namespace brivo::host {
 namespace {
 
 constexpr std::uint64_t kNoNumber = std::numeric_limits<std::uint64_t>::max();
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // Digits only; saturates instead of overflowing, so a huge start is simply past the end.
 std::optional<std::uint64_t> parse_number(std::string_view text) {

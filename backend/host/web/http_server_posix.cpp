@@ -13,6 +13,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "host/core/header_text.hpp"
+
 namespace brivo::host::web {
 
 namespace {
@@ -29,19 +31,6 @@ constexpr int kSendFlags = 0;
 // the answer instead of a reset connection.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kChunk = 64 * 1024;
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // Whether a comma-separated header value lists `token`.
 bool lists_token(std::string_view value, std::string_view token) {
