@@ -28,6 +28,7 @@
 #include "common/json.hpp"
 #include "platform/files.hpp"
 #include "playlist/load_save.hpp"
+#include "playlist/testing/playlist_json.hpp"
 #include "playlist/writing.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 #include "playlist/reading.hpp"
-#include "playlist/writing.hpp"
+#include "playlist/testing/playlist_json.hpp"
 
 namespace brivo::playlist {
 namespace {

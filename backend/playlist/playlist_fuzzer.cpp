@@ -10,6 +10,7 @@
 #include "json5/reader.hpp"
 #include "playlist/load_save.hpp"
 #include "playlist/reading.hpp"
+#include "playlist/testing/playlist_json.hpp"
 #include "playlist/writing.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

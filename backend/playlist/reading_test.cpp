@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "playlist/load_save.hpp"
-#include "playlist/writing.hpp"
+#include "playlist/testing/playlist_json.hpp"
 
 namespace brivo::playlist {
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/files.hpp"
 #include "playlist/load_save.hpp"
 #include "playlist/reading.hpp"
+#include "playlist/testing/playlist_json.hpp"
 
 namespace brivo::playlist {
 namespace {
