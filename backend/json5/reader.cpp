@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/utf8.hpp"
 #include "unicode/unicode.hpp"
@@ -192,44 +193,39 @@ bool Reader::peek(Kind& kind) {
     }
 }
 
-bool Reader::begin_object() {
+bool Reader::begin_container(char open) {
     if (!skip_space()) return false;
-    if (pos_ >= size() || text_[pos_] != '{') return unexpected_here();
+    if (pos_ >= size() || text_[pos_] != open) return unexpected_here();
     ++pos_;
     expect_first_ = true;
     return true;
 }
 
-bool Reader::begin_array() {
+bool Reader::begin_object() { return begin_container('{'); }
+
+bool Reader::begin_array() { return begin_container('['); }
+
+bool Reader::next_entry(char close) {
     if (!skip_space()) return false;
-    if (pos_ >= size() || text_[pos_] != '[') return unexpected_here();
+    if (pos_ >= size()) return unexpected_here();
+    const bool first = std::exchange(expect_first_, false);
+    if (text_[pos_] == close) {
+        ++pos_;
+        return false;
+    }
+    if (first) return true;
+    if (text_[pos_] != ',') return fail_here(std::string("expected `,` or `") + close + '`');
     ++pos_;
-    expect_first_ = true;
+    if (!skip_space()) return false;
+    if (pos_ < size() && text_[pos_] == close) {  // trailing comma
+        ++pos_;
+        return false;
+    }
     return true;
 }
 
 bool Reader::next_member(std::string_view& key) {
-    if (!skip_space()) return false;
-    if (pos_ >= size()) return unexpected_here();
-    if (expect_first_) {
-        expect_first_ = false;
-        if (text_[pos_] == '}') {
-            ++pos_;
-            return false;
-        }
-    } else {
-        if (text_[pos_] == '}') {
-            ++pos_;
-            return false;
-        }
-        if (text_[pos_] != ',') return fail_here("expected `,` or `}`");
-        ++pos_;
-        if (!skip_space()) return false;
-        if (pos_ < size() && text_[pos_] == '}') {  // trailing comma
-            ++pos_;
-            return false;
-        }
-    }
+    if (!next_entry('}')) return false;
     if (pos_ >= size()) return unexpected_here();
     if (text_[pos_] == '"' || text_[pos_] == '\'') {
         if (!parse_string(key_buffer_, &key)) return false;
@@ -243,30 +239,7 @@ bool Reader::next_member(std::string_view& key) {
     return true;
 }
 
-bool Reader::next_element() {
-    if (!skip_space()) return false;
-    if (pos_ >= size()) return unexpected_here();
-    if (expect_first_) {
-        expect_first_ = false;
-        if (text_[pos_] == ']') {
-            ++pos_;
-            return false;
-        }
-        return true;
-    }
-    if (text_[pos_] == ']') {
-        ++pos_;
-        return false;
-    }
-    if (text_[pos_] != ',') return fail_here("expected `,` or `]`");
-    ++pos_;
-    if (!skip_space()) return false;
-    if (pos_ < size() && text_[pos_] == ']') {  // trailing comma
-        ++pos_;
-        return false;
-    }
-    return true;
-}
+bool Reader::next_element() { return next_entry(']'); }
 
 bool Reader::expect_literal(std::string_view literal) {
     for (std::size_t i = 0; i < literal.size(); ++i) {

@@ -76,6 +76,10 @@ public:
 
 private:
     bool skip_space();
+    bool begin_container(char open);
+    // Past the `,` before the next entry of the container that `close` ends; false at the
+    // container's end (after a trailing comma too), with the bracket passed, or on an error.
+    bool next_entry(char close);
     // Decodes into `buffer`; with `view`, an unescaped string is only pointed at.
     bool parse_string(std::string& buffer, std::string_view* view);
     bool parse_identifier(std::string_view& key);

@@ -103,6 +103,7 @@ TEST(Json5Reader, ReadsEveryForm) {
         // comments and trailing commas
         {"// lead\n{a: 1, /* inner */ b: 2,} // tail", R"({"a":1,"b":2})"},
         {"[1, 2,]", "[1,2]"},
+        {"[[], {}, [{},], 1]", "[[],{},[{}],1]"},
         {"/* a ** b */ [ /**/ ]", "[]"},
         {"[1 // to the end of the line\u2028, 2]", "[1,2]"},
         // unquoted keys: identifier names, reserved words, Unicode and escapes
