@@ -2,8 +2,8 @@ import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
 import { memo, useState } from 'react';
 
-import { usePlayingMark } from '../simulator/useSimulator';
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
+import { usePlayingMark } from './marks';
 
 /** What a node shows of its item; the canvas builds it from the document. */
 export interface PlaylistNodeData extends Record<string, unknown> {

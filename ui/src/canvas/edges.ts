@@ -1,6 +1,6 @@
 // The arrows between items, derived from the document on every redraw: one pass
 // over the items and their serial triggers, then one grouping pass.
-import { makeResolver } from '../editor/references';
+import { makeResolver } from '../playlist/references';
 import type { Item } from '../playlist/types';
 
 export type EdgeKind = 'next' | 'serial';

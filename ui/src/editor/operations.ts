@@ -1,11 +1,12 @@
 // Every operation builds the next editor state from the previous one; nothing
 // is mutated, so views can compare by identity.
-import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
+import type { DragPayload } from '../playlist/dragPayload';
+import { editorBaseName } from '../playlist/references';
 import { OPTIONAL_ITEM_FIELDS } from '../playlist/types';
+import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
 import type { Point } from './layout';
-import { editorBaseName } from './references';
 import { itemKey } from './state';
-import type { DragPayload, EditorState } from './state';
+import type { EditorState } from './state';
 
 /** How long the "Saved" toast stays up. */
 export const TOAST_MS = 2500;

@@ -1,13 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 
 import type { MessageBoxRequest } from '../host';
+import { jumps, playlist, scanOf, video } from '../playlist/testing';
 import type { PlaylistFile } from '../playlist/types';
 import { updateFields } from './operations';
 import { AUTHORED_WITH, UNSAVED_CHANGES_BOX, guardUnsavedChanges, save } from './saveFlow';
 import type { FlowContext } from './saveFlow';
 import { createEditorState } from './state';
 import type { EditorState } from './state';
-import { jumps, playlist, scanOf, video } from './testing';
 
 // An item whose serial triggers repeat `repeats` receive bytes: one warning each.
 function withWarnings(repeats: number): PlaylistFile {

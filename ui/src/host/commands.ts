@@ -1,7 +1,7 @@
 // The back end's commands, one typed function each. This is the only place that names a
 // command; everything else calls these. A failed command rejects with its failure value:
 // a text, or for a refused save a list of texts.
-import type { MediaEntry, PlayRootScan, PlayRootValidation } from '../app/playRootTypes';
+import type { MediaEntry, PlayRootScan, PlayRootValidation } from '../playlist/playRoot';
 import type { PlaylistFile } from '../playlist/types';
 import type { Host } from './host';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { image, video } from '../editor/testing';
+import { image, video } from '../playlist/testing';
 import { isReversePaired, relinkSubfolder } from './fields';
 
 describe('item fields', () => {

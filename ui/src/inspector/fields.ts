@@ -35,12 +35,3 @@ export function relinkSubfolder(item: Item): 'videos' | 'images' {
 export function firstScannedVideo(videos: readonly { readonly relative_path: string }[]): string {
   return videos[0]?.relative_path ?? '';
 }
-
-/**
- * Whether a dropdown can show a stored value. One that matches none of its options
- * (a reference by base name, a deleted item, a file not in the scan) is shown as the
- * first option but stays stored until the author picks one.
- */
-export function matchesOption(stored: string | undefined, options: readonly string[]): boolean {
-  return stored !== undefined && options.includes(stored);
-}

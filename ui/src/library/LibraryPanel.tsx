@@ -4,8 +4,8 @@ import { placedFiles } from '../editor/derived';
 import { useEditor, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
+import { writeDragPayload } from '../playlist/dragPayload';
 import type { MediaKind } from '../playlist/types';
-import { startLibraryDrag } from './dragPayload';
 import { HoverPreview } from './HoverPreview';
 import { LibrarySection } from './LibrarySection';
 import type { RowEvents } from './LibrarySection';
@@ -60,7 +60,7 @@ export function LibraryPanel() {
       pointerAt: (entry, kind, event) => follow(entry, kind, event.clientX, event.clientY),
       left: () => preview.show(null),
       dragStarted: (entry, kind, event) => {
-        startLibraryDrag(event.dataTransfer, { relativePath: entry.relative_path, kind });
+        writeDragPayload(event.dataTransfer, { relativePath: entry.relative_path, kind });
         // While dragging the browser sends no pointer events, so the preview would stay
         // behind at the row; it goes until the pointer comes back.
         preview.show(null);

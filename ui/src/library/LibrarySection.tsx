@@ -1,7 +1,7 @@
 import { memo, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DragEvent, PointerEvent } from 'react';
 
-import type { MediaEntry } from '../app/playRootTypes';
+import type { MediaEntry } from '../playlist/playRoot';
 import type { MediaKind } from '../playlist/types';
 import { DRAW_WHOLE_UP_TO, rowRange } from './rowWindow';
 import type { PanelViewStore } from './rowWindow';

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, playlist, video } from '../editor/testing';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import type { Item, PlaylistFile } from '../playlist/types';
-import type { SimEvent, SimState, VideoLengths } from './engine';
 import { advance, itemClock, listenedBytes, receive, start } from './engine';
+import type { SimEvent, SimState, VideoLengths } from './engine';
 
 /** Events as short lines: time, what, which item (by id), and the byte or target. */
 function trace(events: readonly SimEvent[], items: readonly Item[]): string[] {

@@ -3,7 +3,7 @@
 // jumps straight from one event to the next, so an hour costs as much as the
 // events in it, and the events come out the same however the time is sliced.
 import { isBlankPlayStart, issueMessages } from '../editor/liveCheck';
-import { makeResolver } from '../editor/references';
+import { makeResolver } from '../playlist/references';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
 import { DEFAULT_IMAGE_TIMEOUT_S, DEFAULT_VIDEO_MS, MIN_ITEM_MS, VIDEO_TYPE } from './assumptions';
 

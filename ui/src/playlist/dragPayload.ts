@@ -1,7 +1,21 @@
-import type { DragPayload } from '../editor/state';
+// A library entry on its way to the canvas: what travels, under which private drag type,
+// and how both ends write and read it.
+import type { MediaKind } from './types';
+
+/** What a library entry carries when it is dropped on the canvas. */
+export interface DragPayload {
+  readonly relativePath: string;
+  readonly kind: MediaKind;
+}
 
 /** The private drag type a library entry travels under. */
 export const BRIVO_ITEM_TYPE = 'application/brivo-item';
+
+/** Puts the payload on a starting drag; the file is copied onto the canvas, never moved. */
+export function writeDragPayload(dataTransfer: DataTransfer, payload: DragPayload): void {
+  dataTransfer.setData(BRIVO_ITEM_TYPE, JSON.stringify({ relativePath: payload.relativePath, kind: payload.kind }));
+  dataTransfer.effectAllowed = 'copy';
+}
 
 /**
  * The library entry a drop carries, or null for anything else: plain text, files from

@@ -1,6 +1,6 @@
 import { memo, useCallback, useRef, useState } from 'react';
 
-import { useCloseOnOutsidePress } from './useCloseOnOutsidePress';
+import { useCloseOnOutsidePress } from '../state/useCloseOnOutsidePress';
 
 type MenuName = 'File' | 'View' | 'Help';
 

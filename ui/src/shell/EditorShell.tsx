@@ -1,26 +1,29 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { RefObject } from 'react';
 
-import type { OpenPlayRoot } from '../app/playRootTypes';
 import { CanvasPanel } from '../canvas/CanvasPanel';
+import { CanvasMarksContext } from '../canvas/marks';
+import { dismissSaveErrors, zoomToFit } from '../editor/operations';
+import { guardUnsavedChanges, save } from '../editor/saveFlow';
+import type { FlowContext } from '../editor/saveFlow';
+import { createEditorState } from '../editor/state';
+import { createEditorStore } from '../editor/store';
+import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
 import { savePlaylistFile } from '../host/commands';
 import { useHost } from '../host/HostContext';
 import { InspectorPanel } from '../inspector/InspectorPanel';
 import { LibraryPanel } from '../library/LibraryPanel';
+import type { OpenPlayRoot } from '../playlist/playRoot';
 import { SimulatorColumn } from '../simulator/SimulatorPanel';
-import { openSimulator, simulatorStoreFor } from '../simulator/simulatorStore';
+import { createSimulatorStore, openSimulator } from '../simulator/simulatorStore';
+import { SimulatorStoreContext } from '../simulator/useSimulator';
 import { MenuBar } from './MenuBar';
 import type { MenuActions } from './MenuBar';
-import { dismissSaveErrors, zoomToFit } from './operations';
 import { recentMenuEntries } from './recentEntries';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
-import { guardUnsavedChanges, save } from './saveFlow';
-import type { FlowContext } from './saveFlow';
-import { createEditorState } from './state';
-import { createEditorStore } from './store';
+import { canvasMarksOf } from './simulatorMarks';
 import { SummaryStrip } from './SummaryStrip';
 import { useTestHandle } from './testHandle';
-import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from './useEditor';
 
 export interface EditorShellProps {
   playRoot: OpenPlayRoot;
@@ -34,6 +37,10 @@ export interface EditorShellProps {
 export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, returnToStart }: EditorShellProps) {
   const host = useHost();
   const [store] = useState(() => createEditorStore(createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist })));
+  // The simulator lives as long as the editor, so lengths typed for unknown videos
+  // survive closing and reopening it.
+  const [simulator] = useState(() => createSimulatorStore());
+  const [marks] = useState(() => canvasMarksOf(simulator));
 
   const flow: FlowContext = useMemo(
     () => ({
@@ -76,13 +83,13 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       save: () => void save(flow),
       exit: () => void host.close().catch(() => {}),
       zoomToFit: () => flow.update(zoomToFit),
-      simulatePlayback: () => simulatorStoreFor(store).update(openSimulator),
+      simulatePlayback: () => simulator.update(openSimulator),
       about: async () => {
         const version = await host.version().catch(() => 'unknown');
         await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
       },
     }),
-    [flow, host, store, returnToStart, openPlayRootByPath],
+    [flow, host, simulator, returnToStart, openPlayRootByPath],
   );
 
   const shell = useRef<HTMLDivElement>(null);
@@ -91,6 +98,8 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   return (
     <EditorStoreContext.Provider value={store}>
       <PlayRootContext.Provider value={playRoot.path}>
+        <SimulatorStoreContext.Provider value={simulator}>
+          <CanvasMarksContext.Provider value={marks}>
         <div className="editor-shell" data-play-root={playRoot.path} ref={shell}>
           <MenuBar recentPlayRoots={recent} actions={actions} />
           <ConnectedSummaryStrip />
@@ -111,6 +120,8 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
           <ConnectedSaveErrorOverlay />
           <BusyHold shell={shell} />
         </div>
+          </CanvasMarksContext.Provider>
+        </SimulatorStoreContext.Provider>
       </PlayRootContext.Provider>
     </EditorStoreContext.Provider>
   );

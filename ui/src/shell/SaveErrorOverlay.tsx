@@ -1,4 +1,4 @@
-import { saveErrorsHeading } from './issueSummary';
+import { saveErrorsHeading } from '../editor/issueSummary';
 
 export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss(): void }) {
   return (
