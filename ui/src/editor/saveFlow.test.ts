@@ -122,7 +122,7 @@ describe('unsaved-changes guard', () => {
     ['Cancel', async () => null, false, 0],
     ['closed otherwise', async () => null, false, 0],
   ])('answering %s (row %#) decides whether the author leaves', async (answer, saveResult, leaves, saves) => {
-    const h = harness(playlist('a.mp4', [video('a.mp4')]), [answer], saveResult as () => Promise<unknown>);
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), [answer], saveResult);
     expect(await guardUnsavedChanges(h.context)).toBe(leaves);
     expect(h.boxes[0]).toEqual(UNSAVED_CHANGES_BOX);
     expect(h.sent).toHaveLength(saves);

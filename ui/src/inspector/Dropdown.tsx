@@ -8,7 +8,7 @@ interface DropdownProps {
   /** The stored value; undefined shows the first option. */
   stored: string | undefined;
   label: string;
-  onChoose(value: string): void;
+  readonly onChoose: (value: string) => void;
 }
 
 // A value no option carries: the stored value matched nothing.

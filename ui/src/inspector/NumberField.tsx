@@ -7,8 +7,8 @@ interface NumberFieldProps {
   entry: NumberEntry;
   label: string;
   wide?: boolean;
-  onStore(value: number): void;
-  onBlur?(): void;
+  readonly onStore: (value: number) => void;
+  readonly onBlur?: () => void;
 }
 
 /**

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 
 import { placedFiles } from '../editor/derived';
 import { useEditor, usePlayRootPath } from '../editor/useEditor';
@@ -28,12 +28,10 @@ export function LibraryPanel() {
   const placed = useEditor(placedFiles, sameSet);
   const host = useHost();
   const playRoot = usePlayRootPath();
-  const preview = useMemo(createPreviewStore, []);
+  const [preview] = useState(createPreviewStore);
   const panel = useRef<HTMLDivElement>(null);
   // Until the panel is measured, the window's height stands in for the visible part.
-  const view = useMemo(() => createPanelViewStore({ scrollTop: 0, height: window.innerHeight }), []);
-  // The library benchmark draws every row to compare.
-  const drawAll = (window as { brivoLibraryDrawAll?: boolean }).brivoLibraryDrawAll === true;
+  const [view] = useState(() => createPanelViewStore({ scrollTop: 0, height: window.innerHeight }));
 
   useLayoutEffect(() => {
     const element = panel.current;
@@ -71,8 +69,8 @@ export function LibraryPanel() {
   return (
     <div className="library-panel" ref={panel}>
       <div className="library-panel__header">Library</div>
-      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" view={drawAll ? null : view} />
-      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" view={drawAll ? null : view} />
+      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" view={view} />
+      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" view={view} />
       <HoverPreview store={preview} />
     </div>
   );

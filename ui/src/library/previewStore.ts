@@ -14,9 +14,9 @@ export interface PreviewRecord {
  * the preview box alone, never the thousands of rows.
  */
 export interface PreviewStore {
-  get(): PreviewRecord | null;
-  show(record: PreviewRecord | null): void;
-  subscribe(listener: () => void): () => void;
+  readonly get: () => PreviewRecord | null;
+  readonly show: (record: PreviewRecord | null) => void;
+  readonly subscribe: (listener: () => void) => () => void;
 }
 
 export function createPreviewStore(): PreviewStore {

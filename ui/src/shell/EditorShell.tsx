@@ -1,5 +1,5 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
-import type { RefObject } from 'react';
+import { useEffect, useMemo, useState } from 'react';
+import type { ReactNode } from 'react';
 
 import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
@@ -28,8 +28,8 @@ import { useTestHandle } from './testHandle';
 export interface EditorShellProps {
   playRoot: OpenPlayRoot;
   recentPlayRoots: readonly string[];
-  openPlayRootByPath(path: string): Promise<void>;
-  returnToStart(): void;
+  readonly openPlayRootByPath: (path: string) => Promise<void>;
+  readonly returnToStart: () => void;
 }
 
 // The frame of the editor. It owns the store but reads none of it, so an edit redraws only
@@ -59,14 +59,14 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   // the current document. A second request while the guard is asking is ignored.
   useEffect(() => {
     let asking = false;
-    return host.onCloseRequested(async () => {
+    return host.onCloseRequested(() => {
       if (asking) return;
       asking = true;
-      try {
-        if (await guardUnsavedChanges(flow)) await host.destroy();
-      } finally {
-        asking = false;
-      }
+      void guardUnsavedChanges(flow)
+        .then((leave) => (leave ? host.destroy() : undefined))
+        .finally(() => {
+          asking = false;
+        });
     });
   }, [host, flow]);
 
@@ -92,7 +92,6 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     [flow, host, simulator, returnToStart, openPlayRootByPath],
   );
 
-  const shell = useRef<HTMLDivElement>(null);
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
 
   return (
@@ -100,26 +99,25 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       <PlayRootContext.Provider value={playRoot.path}>
         <SimulatorStoreContext.Provider value={simulator}>
           <CanvasMarksContext.Provider value={marks}>
-        <div className="editor-shell" data-play-root={playRoot.path} ref={shell}>
-          <MenuBar recentPlayRoots={recent} actions={actions} />
-          <ConnectedSummaryStrip />
-          <div className="editor-shell__panels">
-            <aside className="editor-shell__library">
-              <LibraryPanel />
-            </aside>
-            <main className="editor-shell__canvas">
-              <CanvasPanel />
-            </main>
-            <aside className="editor-shell__inspector">
-              <SimulatorColumn>
-                <InspectorPanel />
-              </SimulatorColumn>
-            </aside>
-          </div>
-          <Toast />
-          <ConnectedSaveErrorOverlay />
-          <BusyHold shell={shell} />
-        </div>
+            <BusyHold playRoot={playRoot.path}>
+              <MenuBar recentPlayRoots={recent} actions={actions} />
+              <ConnectedSummaryStrip />
+              <div className="editor-shell__panels">
+                <aside className="editor-shell__library">
+                  <LibraryPanel />
+                </aside>
+                <main className="editor-shell__canvas">
+                  <CanvasPanel />
+                </main>
+                <aside className="editor-shell__inspector">
+                  <SimulatorColumn>
+                    <InspectorPanel />
+                  </SimulatorColumn>
+                </aside>
+              </div>
+              <Toast />
+              <ConnectedSaveErrorOverlay />
+            </BusyHold>
           </CanvasMarksContext.Provider>
         </SimulatorStoreContext.Provider>
       </PlayRootContext.Provider>
@@ -148,20 +146,18 @@ function ConnectedSaveErrorOverlay() {
   return errors === null ? null : <SaveErrorOverlay errors={errors} onDismiss={() => store.update(dismissSaveErrors)} />;
 }
 
-// While the editor is busy nothing in it takes input, keyboard included; the overlay says why.
-function BusyHold({ shell }: { shell: RefObject<HTMLDivElement | null> }) {
+// While the editor is busy nothing in it takes input, keyboard included; the overlay says
+// why. Only this frame redraws when that changes: the panels inside are the shell's.
+function BusyHold({ playRoot, children }: { playRoot: string; children: ReactNode }) {
   const busy = useEditor((state) => state.busy);
-  useEffect(() => {
-    const element = shell.current;
-    if (!element || !busy) return;
-    element.inert = true;
-    return () => {
-      element.inert = false;
-    };
-  }, [busy, shell]);
-  return busy ? (
-    <div className="editor-shell__busy" role="status">
-      Saving…
+  return (
+    <div className="editor-shell" data-play-root={playRoot} inert={busy}>
+      {children}
+      {busy && (
+        <div className="editor-shell__busy" role="status">
+          Saving…
+        </div>
+      )}
     </div>
-  ) : null;
+  );
 }

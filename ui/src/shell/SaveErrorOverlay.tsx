@@ -1,6 +1,6 @@
 import { saveErrorsHeading } from '../editor/issueSummary';
 
-export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss(): void }) {
+export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss: () => void }) {
   return (
     <div className="editor-shell__error-overlay">
       <div className="editor-shell__error-card" role="alert">

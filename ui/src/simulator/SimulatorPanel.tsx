@@ -180,10 +180,10 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
 }
 
 function UnknownLengths({ actions }: { actions: SimulatorActions }) {
-  const run = useSimulator((state) => state.session.run);
+  const source = useSimulator((state) => state.session.run?.source ?? null);
   const probed = useSimulator((state) => state.probed);
   const typed = useSimulator((state) => state.typed);
-  const files = useMemo(() => (run === null ? [] : unknownVideoFiles(run.source, probed)), [run?.source, probed]);
+  const files = useMemo(() => (source === null ? [] : unknownVideoFiles(source, probed)), [source, probed]);
   if (files.length === 0) return null;
   return (
     <div className="simulator-panel__lengths">
@@ -201,7 +201,7 @@ function UnknownLengths({ actions }: { actions: SimulatorActions }) {
   );
 }
 
-function LengthField({ file, ms, onChange }: { file: string; ms: number; onChange(ms: number): void }) {
+function LengthField({ file, ms, onChange }: { file: string; ms: number; onChange: (ms: number) => void }) {
   const [text, setText] = useState(String(ms / 1000));
   const seconds = Number(text);
   const valid = text.trim() !== '' && Number.isFinite(seconds) && seconds > 0;

@@ -5,13 +5,13 @@
 /** What a view needs of a store: the state now, and word when it changes. */
 export interface ReadableStore<S> {
   /** The state as it is now, also inside a flow that resumes after awaiting. */
-  get(): S;
-  subscribe(listener: () => void): () => void;
+  readonly get: () => S;
+  readonly subscribe: (listener: () => void) => () => void;
 }
 
 export interface Store<S> extends ReadableStore<S> {
   /** Applies at once: a read right after sees the result. An operation that answers its input changes nothing and tells nobody. */
-  update(operation: (state: S) => S): void;
+  readonly update: (operation: (state: S) => S) => void;
 }
 
 export function createStore<S>(initial: S): Store<S> {
