@@ -85,7 +85,7 @@ function ItemFields({ item }: { item: Item }) {
         <span className="inspector-field__value" title={item.file}>
           {item.file}
         </span>
-        <button type="button" className="inspector-locate-btn" onClick={() => void relinkItem(flows, id, relinkSubfolder(item))}>
+        <button type="button" className="pill-button inspector-locate-btn" onClick={() => void relinkItem(flows, id, relinkSubfolder(item))}>
           locate file…
         </button>
       </div>
