@@ -2,6 +2,7 @@ import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
 import { memo, useState } from 'react';
 
+import { VIDEO_TYPE } from '../playlist/itemRules';
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
 import { usePlayingMark } from './marks';
 
@@ -91,7 +92,7 @@ function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
   return (
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />
-      {itemType === 'video' ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
+      {itemType === VIDEO_TYPE ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
       <div className="canvas-node__label" title={label}>
         {label}
       </div>

@@ -67,7 +67,10 @@ export function generateVideoThumbnailWindows(host: CommandChannel, filePath: st
   return host.invoke<string | null>('generate_video_thumbnail_windows', { filePath });
 }
 
-/** Always null today: macOS thumbnails are grabbed inside the page. */
+/**
+ * Always null today: the back end has no macOS thumbnail service yet. A macOS page asks here
+ * all the same and grabs no frame itself, so its videos show no picture.
+ */
 export function generateVideoThumbnailMacos(host: CommandChannel, filePath: string): Promise<string | null> {
   return host.invoke<string | null>('generate_video_thumbnail_macos', { filePath });
 }

@@ -6,18 +6,17 @@ import type { EditorState } from '../editor/state';
 import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
 import { pickRelinkFile } from '../host/commands';
 import { useHost } from '../host/HostContext';
+import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
 import {
-  DEFAULT_TIMEOUT,
   EMPTY_PANEL_TEXT,
   FULL_VOLUME,
   IGNORED_NOTE,
   MUTED_NOTE,
   NO_NEXT_LABEL,
   firstScannedVideo,
-  isReversePaired,
   relinkSubfolder,
 } from './fields';
 import type { ItemEditing } from './itemEditing';
@@ -86,7 +85,7 @@ function ItemFields({ item }: { item: Item }) {
         <span className="inspector-field__value" title={item.file}>
           {item.file}
         </span>
-        <button type="button" className="inspector-locate-btn" onClick={() => void relinkItem(flows, id, relinkSubfolder(item))}>
+        <button type="button" className="pill-button inspector-locate-btn" onClick={() => void relinkItem(flows, id, relinkSubfolder(item))}>
           locate file…
         </button>
       </div>
@@ -113,7 +112,7 @@ function ItemFields({ item }: { item: Item }) {
 
       <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} editing={editing} />
 
-      {item.type === 'video' && (
+      {isVideo(item) && (
         <>
           <div className="inspector-section-title">Video</div>
           <div className="inspector-field inspector-field--row">
@@ -165,13 +164,13 @@ function ItemFields({ item }: { item: Item }) {
         </>
       )}
 
-      {item.type === 'image' && (
+      {isImage(item) && (
         <>
           <div className="inspector-section-title">Image</div>
           <div className="inspector-field inspector-field--row">
             <span className="inspector-field__label">timeout (s)</span>
             <NumberField
-              value={item.timeout ?? DEFAULT_TIMEOUT}
+              value={imageTimeout(item)}
               entry={TIMEOUT_ENTRY}
               label="timeout (s)"
               onStore={(timeout) => editing.update({ timeout })}

@@ -60,7 +60,7 @@ export function TriggerListFrame({ field, kind, columns, empty, onAdd, children 
     <div className="inspector-field">
       <div className="inspector-field__label-row">
         <span className="inspector-field__label">{field}</span>
-        <button type="button" className="inspector-add-btn" onClick={onAdd}>
+        <button type="button" className="pill-button inspector-add-btn" onClick={onAdd}>
           + add
         </button>
       </div>
@@ -78,7 +78,7 @@ export function TriggerListFrame({ field, kind, columns, empty, onAdd, children 
 
 export function RemoveTriggerButton({ onRemove }: { onRemove: () => void }) {
   return (
-    <button type="button" className="inspector-delete-btn" aria-label="Remove trigger" onClick={onRemove}>
+    <button type="button" className="quiet-button inspector-delete-btn" aria-label="Remove trigger" onClick={onRemove}>
       ✕
     </button>
   );

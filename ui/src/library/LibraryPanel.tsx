@@ -5,7 +5,7 @@ import { useEditor, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { writeDragPayload } from '../playlist/dragPayload';
-import type { MediaKind } from '../playlist/types';
+import type { MediaKind } from '../playlist/itemRules';
 import { HoverPreview } from './HoverPreview';
 import { LibrarySection } from './LibrarySection';
 import type { RowEvents } from './LibrarySection';

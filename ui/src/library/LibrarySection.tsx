@@ -1,8 +1,8 @@
 import { memo, useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DragEvent, PointerEvent } from 'react';
 
+import type { MediaKind } from '../playlist/itemRules';
 import type { MediaEntry } from '../playlist/playRoot';
-import type { MediaKind } from '../playlist/types';
 import { DRAW_WHOLE_UP_TO, rowRange } from './rowWindow';
 import type { PanelViewStore } from './rowWindow';
 

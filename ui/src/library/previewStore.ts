@@ -1,4 +1,4 @@
-import type { MediaKind } from '../playlist/types';
+import type { MediaKind } from '../playlist/itemRules';
 import { createStore } from '../state/store';
 import type { PreviewPlacement } from './previewPlacement';
 

@@ -1,6 +1,7 @@
 // A library entry on its way to the canvas: what travels, under which private drag type,
 // and how both ends write and read it.
-import type { MediaKind } from './types';
+import { isMediaKind } from './itemRules';
+import type { MediaKind } from './itemRules';
 
 /** What a library entry carries when it is dropped on the canvas. */
 export interface DragPayload {
@@ -32,6 +33,6 @@ export function readDragPayload(data: Pick<DataTransfer, 'getData'>): DragPayloa
   }
   if (typeof parsed !== 'object' || parsed === null) return null;
   const { relativePath, kind } = parsed as Record<string, unknown>;
-  if (typeof relativePath !== 'string' || (kind !== 'video' && kind !== 'image')) return null;
+  if (typeof relativePath !== 'string' || !isMediaKind(kind)) return null;
   return { relativePath, kind };
 }

@@ -35,7 +35,7 @@ function SimulatorPanel() {
         <span>Simulator</span>
         <button
           type="button"
-          className="simulator-panel__close"
+          className="quiet-button simulator-panel__close"
           aria-label="Close the simulator"
           title="Close the simulator"
           onClick={actions.close}
@@ -262,7 +262,7 @@ function EventLog() {
     <div className="simulator-panel__log-box">
       <div className="simulator-panel__log-header">
         <span className="simulator-panel__section">Event log</span>
-        <button type="button" className="simulator-panel__pill" disabled={log.length === 0} onClick={() => void copy()}>
+        <button type="button" className="pill-button simulator-panel__pill" disabled={log.length === 0} onClick={() => void copy()}>
           {copied ? 'Copied' : 'Copy'}
         </button>
       </div>

@@ -106,6 +106,16 @@ describe('playing through without input', () => {
       ['0 started v (play_start)', '500 ended v (time)', '500 started i (next)', '1500 ended i (time)', '1500 started i (loop)'],
     ],
     [
+      'an item of any other type lasts its timeout (5 s when absent), not its file, and sends no time triggers',
+      playlist('s', [
+        { ...video('s', { timeout: 2, next: 'a', time_triggers: [{ elapsed_ms: 10, send: 1 }] }), type: 'slide' },
+        { ...video('a'), type: 'audio' },
+      ]),
+      7000,
+      new Map([['videos/s', 500], ['videos/a', 500]]),
+      ['0 started s (play_start)', '2000 ended s (time)', '2000 started a (next)', '7000 ended a (time)', '7000 started a (loop)'],
+    ],
+    [
       'an empty reversed_file does not make a video reverse-paired',
       playlist('v', [video('v', { reversed_file: '', time_triggers: [{ elapsed_ms: 10, send: 1 }] })]),
       10,
