@@ -30,7 +30,7 @@ export function Dropdown({ options, stored, label, onChoose }: DropdownProps) {
   const shown = stored === undefined ? options[0]?.value : matched ? stored : marker;
   return (
     <select
-      className="inspector-field__select"
+      className="text-field inspector-field__select"
       aria-label={label}
       value={shown ?? ''}
       onChange={(event) => {

@@ -152,7 +152,7 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
         </label>
         <input
           id="simulator-byte"
-          className="simulator-panel__byte"
+          className="text-field simulator-panel__byte"
           inputMode="numeric"
           placeholder="0–255"
           value={text}
@@ -216,7 +216,7 @@ function LengthField({ file, ms, onChange }: { file: string; ms: number; onChang
         {file}
       </span>
       <input
-        className="simulator-panel__seconds"
+        className="text-field simulator-panel__seconds"
         inputMode="decimal"
         value={text}
         aria-invalid={!valid}
