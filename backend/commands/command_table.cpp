@@ -35,8 +35,8 @@ std::vector<Command> command_table() {
             return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
         },
         arg<std::string>("filePath")));
-    // Thumbnails on macOS come from the web view itself; the command exists so that the
-    // same UI can ask on every system.
+    // No macOS thumbnail service is written yet, so the answer is always null (the page
+    // then shows no preview); the command exists so that the same UI asks on every system.
     table.push_back(command(
         "generate_video_thumbnail_macos", Kind::sync,
         [](HostContext&, std::string) -> CommandResult { return Json(nullptr); }, arg<std::string>("filePath")));

@@ -120,11 +120,10 @@ function pageProbes() {
   };
 }
 
-async function openPage(browser, host, root, { system, drawAll = false } = {}) {
+async function openPage(browser, host, root, { system } = {}) {
   const page = await browser.context.newPage();
   if (system) await emulateSystem(page, system);
   await page.addInitScript(pageProbes);
-  if (drawAll) await page.addInitScript(() => void (window.brivoLibraryDrawAll = true));
   await page.goto(host.url);
   await page.locator('.play-root-picker__card').waitFor();
   await host.pick({ path: root });
@@ -186,22 +185,21 @@ const small = makeArchivePlayRoot({ videos: 1, images: 1, realVideos: 1 });
 const host = await startWebHost();
 const browser = await launchChromium();
 try {
-  const draws = { floor: [], archive: [], unplaced: [], archiveWhole: [] };
+  const draws = { floor: [], archive: [], unplaced: [] };
   for (let run = 0; run < RUNS; run++) {
-    for (const [name, root, drawAll] of [
-      ['floor', small, false],
-      ['archive', archive, false],
-      ['unplaced', unplaced, false],
-      ['archiveWhole', archive, true],
+    for (const [name, root] of [
+      ['floor', small],
+      ['archive', archive],
+      ['unplaced', unplaced],
     ]) {
-      const { page, drawn } = await openPage(browser, host, root, { drawAll });
+      const { page, drawn } = await openPage(browser, host, root);
       progress(`${name} drawn in ${drawn.toFixed(1)} ms`);
       draws[name].push(drawn);
       await page.close();
     }
   }
 
-  const hovers = { idle: [], linuxUncached: [], linuxCached: [], grabUncached: [], grabCached: [], wholeCached: [] };
+  const hovers = { idle: [], linuxUncached: [], linuxCached: [], grabUncached: [], grabCached: [] };
   for (let run = 0; run < RUNS; run++) {
     // Each page starts with an empty cache: the cache lives as long as the page.
     const linux = await openPage(browser, host, archive);
@@ -215,11 +213,6 @@ try {
     hovers.grabUncached.push(await hoverRows(grab.page));
     hovers.grabCached.push(await hoverRows(grab.page));
     await grab.page.close();
-    progress('hovering with every row drawn');
-    const whole = await openPage(browser, host, archive, { drawAll: true });
-    await hoverRows(whole.page);
-    hovers.wholeCached.push(await hoverRows(whole.page));
-    await whole.page.close();
   }
 
   console.log(`library: ${VIDEOS} videos + ${IMAGES} images, ${RUNS} runs (median of runs; min .. max)`);
@@ -228,7 +221,6 @@ try {
   drawLine('2-file play-root (floor)', draws.floor);
   drawLine('archive, 400 items placed', draws.archive, '   goal <= 300 ms');
   drawLine('archive, no item placed', draws.unplaced);
-  drawLine('archive, 400 items placed, every row drawn', draws.archiveWhole);
   console.log(`pointer entering a row to preview drawn, ${HOVERED} rows per run (per-run median and p90; min .. max of runs)`);
   const line = (label, runs, key, goal = '') => {
     const medians = runs.map((r) => median(r.map((h) => h[key])));
@@ -241,7 +233,6 @@ try {
   line('frame grab, uncached: box drawn', hovers.grabUncached, 'box');
   line('frame grab, uncached: picture drawn', hovers.grabUncached, 'final');
   line('frame grab, cached: picture drawn', hovers.grabCached, 'final', '   goal <= 16.7 ms');
-  line('Linux, cached, every row drawn', hovers.wholeCached, 'final');
 } finally {
   await browser.close();
   await host.stop();

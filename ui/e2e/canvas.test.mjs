@@ -1,17 +1,11 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { imageItem as image, launchChromium, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, imageItem as image, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
-let browser;
-before(async () => {
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = chromiumForFile();
 
 async function openCanvas(playlist, { files = mediaFiles, colorScheme = 'light', initScript } = {}) {
   const root = makePlayRoot(files, playlist);

@@ -1,21 +1,15 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, openPlayRootPage, playlistText, temporaryFolder, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, makePlayRoot, openPlayRootPage, playlistText, temporaryFolder, videoItem as video } from './support/harness.mjs';
 
 const repeated = (count) => Array.from({ length: count }, (_, i) => [{ receive: i, jump_to: 'a.mp4' }, { receive: i, jump_to: 'a.mp4' }]).flat();
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
-let browser;
-before(async () => {
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = chromiumForFile();
 
 // Opens the play-root in a fresh host and page and waits for the editor.
 const openEditor = (root, { configHome, recent = [] } = {}) =>

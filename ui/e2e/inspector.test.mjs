@@ -1,19 +1,13 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'images/logo.png'];
 
-let browser;
-before(async () => {
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = chromiumForFile();
 
 const openEditor = (root) => openPlayRootPage(browser, root);
 

@@ -2,9 +2,9 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { launchChromium, startWebHost, temporaryFolder } from './support/harness.mjs';
+import { chromiumForFile, openPlayRootPage, temporaryFolder } from './support/harness.mjs';
 import { emulateSystem } from './support/systems.mjs';
 
 const clip = join(dirname(fileURLToPath(import.meta.url)), 'testdata/frame-64x48.webm');
@@ -32,13 +32,7 @@ function playRoot(files, items = []) {
 }
 const item = (type, id, file) => ({ type, id, file, serial_triggers: [], time_triggers: [], ...(type === 'image' ? { timeout: 5 } : {}) });
 
-let browser;
-before(async () => {
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = chromiumForFile();
 
 // Every state the preview box shows, in order, so a test can tell what came first.
 function recordPreviews() {
@@ -52,23 +46,18 @@ function recordPreviews() {
 }
 
 async function openEditor(root, { system, viewport } = {}) {
-  const server = await startWebHost();
-  const page = await browser.context.newPage();
-  if (viewport) await page.setViewportSize(viewport);
-  if (system) await emulateSystem(page, system);
   const errors = [];
   const requests = [];
-  // The UI's own diagnostic lines; the browser adds its own for failed loads.
-  page.on('console', (message) => message.type() === 'error' && message.text().startsWith('[useVideoThumbnail]') && errors.push(message.text()));
-  page.on('request', (request) => requests.push({ url: request.url(), body: request.postData() }));
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
+  const { page, done: close } = await openPlayRootPage(browser, root, {
+    preparePage: async (page) => {
+      if (viewport) await page.setViewportSize(viewport);
+      if (system) await emulateSystem(page, system);
+      // The UI's own diagnostic lines; the browser adds its own for failed loads.
+      page.on('console', (message) => message.type() === 'error' && message.text().startsWith('[useVideoThumbnail]') && errors.push(message.text()));
+      page.on('request', (request) => requests.push({ url: request.url(), body: request.postData() }));
+      await page.addInitScript(recordPreviews);
+    },
   });
-  await page.addInitScript(recordPreviews);
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
   await page.locator('.library-panel__header').waitFor();
   const row = (name) => page.locator('.library-panel__item', { has: page.locator('.library-panel__item-name', { hasText: name }) });
   // Hovers a row from outside the panel and waits for the preview to settle on `until`.
@@ -85,8 +74,7 @@ async function openEditor(root, { system, viewport } = {}) {
   const mediaRequests = (name) => requests.filter((r) => r.url.includes('/media/') && r.url.includes(encodeURIComponent(name)));
   const mediaUrlOf = (path) => page.evaluate((p) => window.brivoHost.mediaUrl(p), path);
   const done = async () => {
-    await page.close();
-    await server.stop();
+    await close();
     rmSync(dirname(root), { recursive: true, force: true });
   };
   return { page, row, hover, errors, thumbnailCommands, mediaRequests, mediaUrlOf, done };

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, it } from 'node:test';
+import { it } from 'node:test';
 
-import { launchChromium, makePlayRoot, openPlayRootPage } from './support/harness.mjs';
+import { chromiumForFile, makePlayRoot, openPlayRootPage } from './support/harness.mjs';
 
 // A real one-second video, so the length comes from the file through the back end.
 const realVideo = new URL('../../backend/media_probe/testdata/tiny.ogv', import.meta.url);
@@ -33,13 +33,7 @@ const playlistText = JSON.stringify({
   ],
 });
 
-let browser;
-before(async () => {
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = chromiumForFile();
 
 const openEditor = (root) => openPlayRootPage(browser, root);
 

@@ -1,39 +1,26 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from './support/harness.mjs';
+import { choosePlayRoot, chromiumForFile, makePlayRoot, openStartScreen, temporaryFolder } from './support/harness.mjs';
 
 const validPlayRoot = (playlistText) => makePlayRoot(['videos/intro.mp4', 'images/logo.png'], playlistText);
 
-let browser;
-before(async () => {
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = chromiumForFile();
 
-// A fresh host (own settings folder) and page for one test.
-async function openApp(configHome) {
-  const server = await startWebHost(configHome ? { configHome } : {});
-  const page = await browser.context.newPage();
-  await page.goto(server.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  return { server, page };
-}
+// A fresh host (own settings folder unless given) and page for one test.
+const openApp = (configHome) => openStartScreen(browser, { configHome });
 
 describe('start screen', () => {
   it('offers no "Last used" row before any play-root was opened, and sets the title', async () => {
-    const { server, page } = await openApp();
+    const { page, done } = await openApp();
     await page.waitForFunction(() => document.title === 'Brivo Rezevi');
     assert.equal(await page.locator('.play-root-picker__last').count(), 0);
     assert.equal(await page.locator('.play-root-picker__choose').textContent(), 'Choose play-root folder…');
-    await page.close();
-    await server.stop();
+    await done();
   });
 
   it('stays unchanged when the folder picker is cancelled', async () => {
-    const { server, page } = await openApp();
+    const { server, page, done } = await openApp();
     await server.pick({ cancel: true });
     const picked = page.waitForResponse((response) => response.request().postData()?.includes('pick_play_root_folder'));
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
@@ -42,12 +29,11 @@ describe('start screen', () => {
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     assert.equal(await page.locator('.play-root-picker__error').count(), 0);
     assert.equal(await page.getByRole('button', { name: 'Choose play-root folder…' }).isEnabled(), true);
-    await page.close();
-    await server.stop();
+    await done();
   });
 
   it('shows the error card for an invalid folder until OK is pressed', async () => {
-    const { server, page } = await openApp();
+    const { server, page, done } = await openApp();
     const notAPlayRoot = makePlayRoot(['videos/a.mp4']);
     await server.pick({ path: notAPlayRoot });
     await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
@@ -57,8 +43,7 @@ describe('start screen', () => {
     assert.match(await card.textContent(), /This folder doesn't look like a valid play-root — expected at least one file in videos\/ and one in images\//);
     await card.getByRole('button', { name: 'OK' }).click();
     await card.waitFor({ state: 'detached' });
-    await page.close();
-    await server.stop();
+    await done();
   });
 
   it('paints the loading screen before the editor, then keeps offering the first last-used play-root', async () => {
@@ -67,15 +52,13 @@ describe('start screen', () => {
     const second = validPlayRoot();
 
     // Remember A in one run.
-    let { server, page } = await openApp(configHome);
-    await server.pick({ path: first });
-    await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-    await page.locator('.editor-shell').waitFor();
-    await page.close();
-    await server.stop();
+    const firstRun = await openApp(configHome);
+    await choosePlayRoot(firstRun, first);
+    await firstRun.done();
 
     // The next run starts with A as the last play-root and opens B.
-    ({ server, page } = await openApp(configHome));
+    const run = await openApp(configHome);
+    const { page } = run;
     await page.locator('.play-root-picker__last-path').waitFor();
     assert.equal(await page.locator('.play-root-picker__last-path').textContent(), first);
 
@@ -89,9 +72,7 @@ describe('start screen', () => {
       };
       requestAnimationFrame(watch);
     });
-    await server.pick({ path: second });
-    await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-    await page.locator('.editor-shell').waitFor();
+    await choosePlayRoot(run, second);
     const frames = await page.evaluate(() => window.__framesSeen);
     assert.ok(frames.includes('loading'), `frames seen: ${frames.join(', ')}`);
     assert.equal(await page.locator('.editor-shell').getAttribute('data-play-root'), second);
@@ -101,8 +82,7 @@ describe('start screen', () => {
     await page.getByRole('button', { name: 'Open play-root…' }).click();
     await page.locator('.play-root-picker__last-path').waitFor();
     assert.equal(await page.locator('.play-root-picker__last-path').textContent(), first);
-    await page.close();
-    await server.stop();
+    await run.done();
   });
 
   it('cuts a long last-used path with an ellipsis, in the light and the dark scheme', async () => {
@@ -110,12 +90,11 @@ describe('start screen', () => {
     const deep = validPlayRoot();
     const longPath = `${deep}/${'a-very-long-folder-name/'.repeat(8)}`;
     // A remembered path that is long; opening it is not needed to show it.
-    let { server, page } = await openApp(configHome);
-    await page.evaluate((path) => window.brivoHost.invoke('set_last_play_root', { path }), longPath);
-    await page.close();
-    await server.stop();
+    const rememberingRun = await openApp(configHome);
+    await rememberingRun.page.evaluate((path) => window.brivoHost.invoke('set_last_play_root', { path }), longPath);
+    await rememberingRun.done();
 
-    ({ server, page } = await openApp(configHome));
+    const { page, done } = await openApp(configHome);
     const path = page.locator('.play-root-picker__last-path');
     await path.waitFor();
     const style = await path.evaluate((element) => {
@@ -131,15 +110,13 @@ describe('start screen', () => {
     await page.emulateMedia({ colorScheme: 'dark' });
     assert.equal(await cardColour(), 'rgb(30, 33, 38)');
     if (process.env.BRIVO_SCREENSHOTS) await page.screenshot({ path: `${process.env.BRIVO_SCREENSHOTS}/start-dark.png` });
-    await page.close();
-    await server.stop();
+    await done();
   });
 
   it('Exit closes the window', async () => {
-    const { server, page } = await openApp();
+    const { page, done } = await openApp();
     await page.getByRole('button', { name: 'Exit' }).click();
     await page.waitForFunction(() => document.documentElement.dataset.windowClosed === 'true');
-    await page.close();
-    await server.stop();
+    await done();
   });
 });

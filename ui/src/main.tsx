@@ -1,15 +1,15 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
+import './app/app.css';
+import './canvas/canvas.css';
 import { HostContext, connectHost } from './host';
 import './host/inPageMessageBox.css';
-import './theme/theme.css';
-import './app/app.css';
-import './editor/editor.css';
-import './library/library.css';
-import './canvas/canvas.css';
 import './inspector/inspector.css';
+import './library/library.css';
+import './shell/shell.css';
 import './simulator/simulator.css';
+import './theme/theme.css';
 
 const host = connectHost();
 

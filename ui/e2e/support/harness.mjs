@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -90,30 +91,64 @@ export async function launchChromium() {
   };
 }
 
+// One Chromium for every test of the calling file: launched before the first test, closed
+// after the last. Its `context` is there once the tests run.
+export function chromiumForFile() {
+  let launched;
+  before(async () => {
+    launched = await launchChromium();
+  });
+  after(async () => {
+    await launched?.close();
+  });
+  return {
+    get context() {
+      return launched.context;
+    },
+  };
+}
+
 // Playlist items and file text as the tests write them.
 export const videoItem = (id, extra = {}) => ({ type: 'video', id, file: `videos/${id}`, serial_triggers: [], time_triggers: [], ...extra });
 export const imageItem = (id, extra = {}) => ({ type: 'image', id, file: `images/${id}`, serial_triggers: [], time_triggers: [], ...extra });
 export const playlistText = (playStart, items) => JSON.stringify({ play_start: playStart, media_path: '.', playlist: items });
 
-// Opens `root` the way an author does, in a fresh host and page with the test handle on.
-// `preparePage` runs before the UI loads (emulation, listeners, init scripts);
-// `beforeChoosing` on the start screen. Resolves once the editor's shell is there.
-export async function openPlayRootPage(browser, root, { configHome, preparePage, beforeChoosing } = {}) {
+// A fresh host and page, on the start screen. `preparePage` runs before the UI loads
+// (emulation, listeners, init scripts).
+export async function openStartScreen(browser, { configHome, preparePage } = {}) {
   const server = await startWebHost(configHome ? { configHome } : {});
   const page = await browser.context.newPage();
   await preparePage?.(page);
-  await page.addInitScript(() => {
-    window.brivoTestHooks = true;
-  });
   await page.goto(server.url);
   await page.locator('.play-root-picker__card').waitFor();
-  await beforeChoosing?.(page);
-  await server.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-  await page.locator('.editor-shell').waitFor();
   const done = async () => {
     await page.close();
     await server.stop();
   };
   return { server, page, done };
+}
+
+// Chooses `root` on the start screen the way an author does; resolves once the editor's
+// shell is there.
+export async function choosePlayRoot({ server, page }, root) {
+  await server.pick({ path: root });
+  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+  await page.locator('.editor-shell').waitFor();
+}
+
+// Opens `root` in a fresh host and page with the test handle on; `beforeChoosing` runs on
+// the start screen.
+export async function openPlayRootPage(browser, root, { configHome, preparePage, beforeChoosing } = {}) {
+  const opened = await openStartScreen(browser, {
+    configHome,
+    preparePage: async (page) => {
+      await preparePage?.(page);
+      await page.addInitScript(() => {
+        window.brivoTestHooks = true;
+      });
+    },
+  });
+  await beforeChoosing?.(opened.page);
+  await choosePlayRoot(opened, root);
+  return opened;
 }

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 
-import { EditorShell } from '../editor/EditorShell';
 import { getLastPlayRoot, getRecentPlayRoots } from '../host/commands';
 import { useHost } from '../host/HostContext';
+import type { OpenPlayRoot } from '../playlist/playRoot';
+import { EditorShell } from '../shell/EditorShell';
 import { LoadingScreen } from './LoadingScreen';
-import { PlayRootPicker } from './PlayRootPicker';
 import { commandsFrom, openFromEditor } from './openSequence';
 import type { LoadTarget } from './openSequence';
-import type { OpenPlayRoot } from './playRootTypes';
+import { PlayRootPicker } from './PlayRootPicker';
 import { handedOver, initialRootState, loaded, returnedToStart } from './rootState';
 import { useHandOver } from './useHandOver';
 

@@ -67,7 +67,7 @@ export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootP
           <div className="play-root-picker__error" role="alert">
             <div className="play-root-picker__error-title">Can't open this folder</div>
             <div className="play-root-picker__error-text">{error}</div>
-            <button type="button" className="play-root-picker__error-ok" onClick={() => setError(null)}>
+            <button type="button" className="error-card-button play-root-picker__error-ok" onClick={() => setError(null)}>
               OK
             </button>
           </div>

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 
+import type { PlayRootScan, PlayRootValidation } from '../playlist/playRoot';
 import { INVALID_PLAY_ROOT_FALLBACK, openFromEditor, openFromStartScreen } from './openSequence';
 import type { PlayRootCommands } from './openSequence';
-import type { PlayRootScan, PlayRootValidation } from './playRootTypes';
 
 const scan: PlayRootScan = { videos: [{ name: 'a.mp4', relative_path: 'videos/a.mp4' }], images: [] };
 const valid: PlayRootValidation = { valid: true, error: null, video_count: 1, image_count: 1 };

@@ -1,8 +1,8 @@
 import type { MessageBoxRequest } from '../host';
 import * as command from '../host/commands';
 import type { CommandChannel } from '../host/commands';
+import type { OpenPlayRoot, PlayRootScan, PlayRootValidation } from '../playlist/playRoot';
 import type { PlaylistFile } from '../playlist/types';
-import type { OpenPlayRoot, PlayRootScan, PlayRootValidation } from './playRootTypes';
 
 export const INVALID_PLAY_ROOT_FALLBACK = "This folder doesn't look like a valid play-root.";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { OpenPlayRoot } from './playRootTypes';
+import type { OpenPlayRoot } from '../playlist/playRoot';
 import { handedOver, initialRootState, loaded, returnedToStart } from './rootState';
 import type { RootState } from './rootState';
 

@@ -1,4 +1,4 @@
-import type { OpenPlayRoot } from './playRootTypes';
+import type { OpenPlayRoot } from '../playlist/playRoot';
 
 export interface Shown {
   playRoot: OpenPlayRoot;

@@ -3,10 +3,10 @@ import type { Edge, EdgeProps, ReactFlowState } from '@xyflow/react';
 import { createContext, memo, useContext } from 'react';
 import { createPortal } from 'react-dom';
 
-import { useTakenEdgeMark } from '../simulator/useSimulator';
 import { boxesMeet, dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
 import type { DashedStretch, Piece } from './edgeGeometry';
 import type { EdgeKind } from './edges';
+import { useTakenEdgeMark } from './marks';
 
 export interface PlaylistEdgeData extends Record<string, unknown> {
   readonly kind: EdgeKind;

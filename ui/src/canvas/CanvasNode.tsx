@@ -2,8 +2,9 @@ import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
 import { memo, useState } from 'react';
 
-import { usePlayingMark } from '../simulator/useSimulator';
+import { VIDEO_TYPE } from '../playlist/itemRules';
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
+import { usePlayingMark } from './marks';
 
 /** What a node shows of its item; the canvas builds it from the document. */
 export interface PlaylistNodeData extends Record<string, unknown> {
@@ -91,7 +92,7 @@ function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
   return (
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />
-      {itemType === 'video' ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
+      {itemType === VIDEO_TYPE ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
       <div className="canvas-node__label" title={label}>
         {label}
       </div>

@@ -1,7 +1,16 @@
-import { Background, BackgroundVariant, ControlButton, Controls, ReactFlow, applyNodeChanges, useReactFlow } from '@xyflow/react';
+import {
+  Background,
+  BackgroundVariant,
+  ControlButton,
+  Controls,
+  EdgeLabelRenderer,
+  ReactFlow,
+  applyNodeChanges,
+  useReactFlow,
+} from '@xyflow/react';
 import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { DragEvent } from 'react';
 
 import { keyedItems } from '../editor/derived';
@@ -10,11 +19,12 @@ import { createItem, moveItem, select } from '../editor/operations';
 import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
+import { readDragPayload } from '../playlist/dragPayload';
+import { useRebuilt } from '../state/useRebuilt';
 import { ArrowheadDefinitions, CanvasEdge, EdgeLabelLayerContext, PLAYLIST_EDGE_TYPE } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
-import { readDragPayload } from './dragPayload';
 import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport } from './fit';
 import type { Size, Viewport, ZoomLimits } from './fit';
 import { buildFlowEdges, buildNodes } from './flowElements';
@@ -36,27 +46,27 @@ function useDocumentNodes(): PlaylistNode[] {
   const store = useEditorStore();
   const host = useHost();
   const playRoot = usePlayRootPath();
-  const last = useRef<PlaylistNode[]>([]);
-  return useMemo(() => {
-    last.current = buildNodes(
-      {
-        items,
-        playStart,
-        positions,
-        selectedId,
-        mediaUrl: (file) => playRootMediaUrl(host, playRoot, file),
-        initialLayout: () => initialLayout(store.get().document),
-      },
-      last.current,
-    );
-    return last.current;
-  }, [items, playStart, positions, selectedId, host, playRoot, store]);
+  return useRebuilt(
+    (previous: PlaylistNode[]) =>
+      buildNodes(
+        {
+          items,
+          playStart,
+          positions,
+          selectedId,
+          mediaUrl: (file) => playRootMediaUrl(host, playRoot, file),
+          initialLayout: () => initialLayout(store.get().document),
+        },
+        previous,
+      ),
+    [items, playStart, positions, selectedId, host, playRoot, store],
+    [],
+  );
 }
 
 function useDocumentEdges(): PlaylistEdgeRecord[] {
   const items = useEditor(keyedItems);
-  const last = useRef<PlaylistEdgeRecord[]>([]);
-  return useMemo(() => (last.current = buildFlowEdges(items, last.current)), [items]);
+  return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, previous), [items], []);
 }
 
 /**
@@ -75,20 +85,6 @@ function useDrawnNodes(documentNodes: PlaylistNode[]) {
   return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange };
 }
 
-/** A layer of its own inside the toolkit's label layer, which sits between the edges and the nodes. */
-function useEdgeLabelLayer(container: React.RefObject<HTMLElement | null>, mounted: boolean): HTMLElement {
-  const [layer] = useState(() => {
-    const element = document.createElement('div');
-    element.className = 'canvas-panel__edge-labels';
-    return element;
-  });
-  useLayoutEffect(() => {
-    container.current?.querySelector('.react-flow__edgelabel-renderer')?.append(layer);
-    return () => layer.remove();
-  }, [container, layer, mounted]);
-  return layer;
-}
-
 /**
  * The view the plane starts at: the one the first fit chooses, worked out before the plane
  * is built. Built at the toolkit's default view, the plane would draw the nodes and edges
@@ -105,6 +101,7 @@ function useInitialViewport(
     const element = area.current;
     if (viewport !== null || !element) return;
     const size = { width: element.clientWidth, height: element.clientHeight };
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the area is measured before the first paint, the only time it can be
     setViewport(fittedViewport(latestNodes.current, size, CANVAS_ZOOM) ?? { x: 0, y: 0, zoom: 1 });
   }, [area, latestNodes, viewport]);
   return viewport;
@@ -124,10 +121,15 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const documentNodes = useDocumentNodes();
   const edges = useDocumentEdges();
   const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
+  // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
-  latestNodes.current = nodes;
+  useLayoutEffect(() => {
+    latestNodes.current = nodes;
+  }, [nodes]);
   const initialViewport = useInitialViewport(area, latestNodes);
-  const labelLayer = useEdgeLabelLayer(area, initialViewport !== null);
+  // The edges' labels go into a layer of their own inside the toolkit's label layer,
+  // which sits between the edges and the nodes.
+  const [labelLayer, setLabelLayer] = useState<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
 
   const fit = useCallback(
@@ -221,6 +223,9 @@ export const CanvasPlane = memo(function CanvasPlane() {
             multiSelectionKeyCode={null}
             proOptions={{ hideAttribution: true }}
           >
+            <EdgeLabelRenderer>
+              <div className="canvas-panel__edge-labels" ref={setLabelLayer} />
+            </EdgeLabelRenderer>
             <ArrowheadDefinitions />
             <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
             <Controls showFitView={false} showInteractive={false}>

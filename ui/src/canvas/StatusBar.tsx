@@ -3,8 +3,8 @@ import { memo, useCallback, useRef, useState } from 'react';
 import { editorIssues } from '../editor/derived';
 import { NO_ISSUES_TEXT, blockingCountText, countIssues, warningCountText } from '../editor/issueSummary';
 import { focusItem } from '../editor/operations';
-import { useCloseOnOutsidePress } from '../editor/useCloseOnOutsidePress';
 import { useEditor, useEditorStore } from '../editor/useEditor';
+import { useCloseOnOutsidePress } from '../state/useCloseOnOutsidePress';
 
 // Issues are computed once per document, so moving a node does not draw the bar again.
 export const StatusBar = memo(function StatusBar() {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { video } from '../editor/testing';
+import { video } from '../playlist/testing';
 import { dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
 import type { Piece } from './edgeGeometry';
 import { buildEdges } from './edges';

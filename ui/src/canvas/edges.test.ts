@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, video } from '../editor/testing';
+import { image, jumps, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
 import { buildEdges } from './edges';
 

@@ -1,6 +1,7 @@
 // The arrows between items, derived from the document on every redraw: one pass
 // over the items and their serial triggers, then one grouping pass.
-import { makeResolver } from '../editor/references';
+import { imageTimeout, isImage } from '../playlist/itemRules';
+import { makeResolver } from '../playlist/references';
 import type { Item } from '../playlist/types';
 
 export type EdgeKind = 'next' | 'serial';
@@ -27,15 +28,14 @@ export interface PlaylistEdge {
 
 type Unbent = Omit<PlaylistEdge, 'curveOffset' | 'bend'>;
 
-/** An image stays up this many seconds when its `timeout` is absent. */
-const DEFAULT_IMAGE_SECONDS = 5;
-
 /** Distance between neighbouring edges that join the same two items. */
 export const PARALLEL_EDGE_SPACING = 46;
 
 function nextLabel(item: Item): string | null {
-  if (item.type !== 'image') return null;
-  return `${String(item.timeout ?? DEFAULT_IMAGE_SECONDS)}s`;
+  // Labelled for what the editor calls an image only: how a player times an item of
+  // another type is the simulator's assumption (playsAsImage), not something to draw.
+  if (!isImage(item)) return null;
+  return `${String(imageTimeout(item))}s`;
 }
 
 /**

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, video } from '../editor/testing';
-import type { Item } from '../playlist/types';
 import type { KeyedItem } from '../editor/derived';
-import type { NodeSources } from './flowElements';
+import { image, jumps, video } from '../playlist/testing';
+import type { Item } from '../playlist/types';
 import { buildFlowEdges, buildNodes } from './flowElements';
+import type { NodeSources } from './flowElements';
 
 const keyed = (items: Item[]): KeyedItem[] => items.map((item, i) => ({ key: `k${i}`, item }));
 

@@ -3,6 +3,7 @@
 // skips it, so selecting a node or ending a drag redraws two nodes, not five hundred.
 import type { KeyedItem } from '../editor/derived';
 import type { Point } from '../editor/layout';
+import { isReversePaired } from '../playlist/itemRules';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { PLAYLIST_EDGE_TYPE } from './CanvasEdge';
 import type { PlaylistNode, PlaylistNodeData } from './CanvasNode';
@@ -51,7 +52,7 @@ export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode
       itemType: item.type,
       mediaSrc: sources.mediaUrl(item.file),
       isPlayStart: item.id === sources.playStart,
-      isReversePaired: Boolean(item.reversed_file),
+      isReversePaired: isReversePaired(item),
       isSelected: item.id === sources.selectedId,
     };
     const old = before.get(key);

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { image, playlist, scanOf, video } from '../playlist/testing';
 import { editorIssues, placedFiles, selectedIsStart, selectedItem } from './derived';
 import { deleteItem, moveItem, select, setPlayStart, updateFields } from './operations';
 import { createEditorState } from './state';
-import { image, playlist, scanOf, video } from './testing';
 
 const scan = scanOf(['videos/a'], ['images/b.png']);
 

@@ -1,10 +1,10 @@
 // Values computed from the editor state, never stored in it. Each is cached per
 // document object: the state is immutable, so a document that has not been
 // replaced cannot have changed.
-import type { PlayRootScan } from '../app/playRootTypes';
+import type { PlayRootScan } from '../playlist/playRoot';
 import type { Item, PlaylistFile } from '../playlist/types';
-import type { Issue } from './liveCheck';
 import { knownMediaPaths, liveCheck } from './liveCheck';
+import type { Issue } from './liveCheck';
 import type { EditorState } from './state';
 
 const knownPathsByScan = new WeakMap<PlayRootScan, ReadonlySet<string>>();

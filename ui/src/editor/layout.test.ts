@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { playlist, video } from '../playlist/testing';
 import { initialLayout } from './layout';
 import { createEditorState } from './state';
-import { playlist, video } from './testing';
 
 const rounded = (positions: Map<string, { x: number; y: number }>) =>
   Object.fromEntries([...positions].map(([id, p]) => [id, [Math.round(p.x), Math.round(p.y)]]));

@@ -1,5 +1,5 @@
+import { traversalOrder } from '../playlist/references';
 import type { PlaylistFile } from '../playlist/types';
-import { traversalOrder } from './references';
 
 export interface Point {
   readonly x: number;

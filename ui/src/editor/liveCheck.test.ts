@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
 import { isBlankPlayStart, knownMediaPaths, liveCheck } from './liveCheck';
-import { image, jumps, playlist, video } from './testing';
 
 const scan = {
   videos: [{ name: 'intro.mp4', relative_path: 'videos/intro.mp4' }, { name: 'a', relative_path: 'videos/a' }, { name: 'b', relative_path: 'videos/b' }],

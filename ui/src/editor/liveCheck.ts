@@ -1,6 +1,6 @@
-import type { PlayRootScan } from '../app/playRootTypes';
+import type { PlayRootScan } from '../playlist/playRoot';
+import { resolveIndex } from '../playlist/references';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
-import { resolveIndex } from './references';
 
 export type IssueSeverity = 'blocking' | 'warning';
 

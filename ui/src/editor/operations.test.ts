@@ -18,7 +18,7 @@ import { keyedItems } from './derived';
 import { playlistForSave } from './save';
 import type { EditorState } from './state';
 import { createEditorState } from './state';
-import { image, jumps, playlist, scanOf, video } from './testing';
+import { image, jumps, playlist, scanOf, video } from '../playlist/testing';
 
 const scan = scanOf(['videos/intro.mp4'], ['images/logo.png']);
 

@@ -1,17 +1,16 @@
 // Every operation builds the next editor state from the previous one; nothing
 // is mutated, so views can compare by identity.
-import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
+import type { DragPayload } from '../playlist/dragPayload';
+import { DEFAULT_IMAGE_TIMEOUT_S, IMAGE_TYPE } from '../playlist/itemRules';
+import { editorBaseName } from '../playlist/references';
 import { OPTIONAL_ITEM_FIELDS } from '../playlist/types';
+import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
 import type { Point } from './layout';
-import { editorBaseName } from './references';
 import { itemKey } from './state';
-import type { DragPayload, EditorState } from './state';
+import type { EditorState } from './state';
 
 /** How long the "Saved" toast stays up. */
 export const TOAST_MS = 2500;
-
-/** A new image stays up this many seconds before its `next` follows. */
-export const NEW_IMAGE_TIMEOUT = 5;
 
 /**
  * Fields to change in an item. An optional field given as undefined is
@@ -56,7 +55,7 @@ export function createItem(state: EditorState, payload: DragPayload, at: Point):
     type: payload.kind,
     id,
     file: payload.relativePath,
-    ...(payload.kind === 'image' ? { timeout: NEW_IMAGE_TIMEOUT } : {}),
+    ...(payload.kind === IMAGE_TYPE ? { timeout: DEFAULT_IMAGE_TIMEOUT_S } : {}),
     serial_triggers: [],
     time_triggers: [],
   };

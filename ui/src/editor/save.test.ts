@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import { playlistForSave } from './save';
-import { image, jumps, playlist, video } from './testing';
 
 describe('playlist sent on save', () => {
   it('orders the items by traversal and keeps the top-level fields', () => {

@@ -1,6 +1,6 @@
+import { traversalOrder } from '../playlist/references';
 import type { PlaylistFile } from '../playlist/types';
 import { wirePlaylist } from '../playlist/wire';
-import { traversalOrder } from './references';
 
 /**
  * What a save sends: the document with its items in traversal order, every

@@ -1,13 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 
 import type { MessageBoxRequest } from '../host';
+import { jumps, playlist, scanOf, video } from '../playlist/testing';
 import type { PlaylistFile } from '../playlist/types';
 import { updateFields } from './operations';
 import { AUTHORED_WITH, UNSAVED_CHANGES_BOX, guardUnsavedChanges, save } from './saveFlow';
 import type { FlowContext } from './saveFlow';
 import { createEditorState } from './state';
 import type { EditorState } from './state';
-import { jumps, playlist, scanOf, video } from './testing';
 
 // An item whose serial triggers repeat `repeats` receive bytes: one warning each.
 function withWarnings(repeats: number): PlaylistFile {
@@ -122,7 +122,7 @@ describe('unsaved-changes guard', () => {
     ['Cancel', async () => null, false, 0],
     ['closed otherwise', async () => null, false, 0],
   ])('answering %s (row %#) decides whether the author leaves', async (answer, saveResult, leaves, saves) => {
-    const h = harness(playlist('a.mp4', [video('a.mp4')]), [answer], saveResult as () => Promise<unknown>);
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), [answer], saveResult);
     expect(await guardUnsavedChanges(h.context)).toBe(leaves);
     expect(h.boxes[0]).toEqual(UNSAVED_CHANGES_BOX);
     expect(h.sent).toHaveLength(saves);

@@ -2,10 +2,10 @@
 // (testdata/shared_cases at the top of the repository), so the two cannot drift apart.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { playlist, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
 import { knownMediaPaths, liveCheck } from './liveCheck';
 import { newItemId } from './operations';
-import { playlist, video } from './testing';
 
 function sharedCases<T>(name: string): T[] {
   return JSON.parse(readFileSync(new URL(`../../../testdata/shared_cases/${name}`, import.meta.url), 'utf8')) as T[];

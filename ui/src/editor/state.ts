@@ -1,18 +1,12 @@
-import type { PlayRootScan } from '../app/playRootTypes';
-import type { MediaKind, PlaylistFile } from '../playlist/types';
-import type { Point } from './layout';
+import type { PlayRootScan } from '../playlist/playRoot';
+import type { PlaylistFile } from '../playlist/types';
 import { initialLayout } from './layout';
+import type { Point } from './layout';
 
 export interface FocusRequest {
   readonly id: string;
   /** Differs from every earlier request, so asking twice for one item still counts. */
   readonly nonce: number;
-}
-
-/** What a library entry carries when it is dropped on the canvas. */
-export interface DragPayload {
-  readonly relativePath: string;
-  readonly kind: MediaKind;
 }
 
 export interface EditorState {

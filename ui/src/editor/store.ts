@@ -2,8 +2,6 @@
 import { createStore, type Store } from '../state/store';
 import type { EditorState } from './state';
 
-export type EditorOperation = (state: EditorState) => EditorState;
-
 export type EditorStore = Store<EditorState>;
 
 export function createEditorStore(initial: EditorState): EditorStore {

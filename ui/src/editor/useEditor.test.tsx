@@ -3,10 +3,10 @@ import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { describe, expect, it } from 'vitest';
 
+import { playlist, scanOf, video } from '../playlist/testing';
 import { deleteItem, moveItem, select } from './operations';
 import { createEditorState } from './state';
 import { createEditorStore } from './store';
-import { playlist, scanOf, video } from './testing';
 import { EditorStoreContext, useEditor } from './useEditor';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

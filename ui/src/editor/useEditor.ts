@@ -1,7 +1,5 @@
 import { createContext, useContext } from 'react';
 
-import { useHost } from '../host/HostContext';
-import { playRootMediaUrl } from '../host/mediaUrls';
 import { useStoreSlice } from '../state/useStoreSlice';
 import type { EditorState } from './state';
 import type { EditorStore } from './store';
@@ -29,9 +27,4 @@ export function usePlayRootPath(): string {
   const path = useContext(PlayRootContext);
   if (path === null) throw new Error('usePlayRootPath needs a PlayRootContext provider');
   return path;
-}
-
-/** The media URL of a file named relative to the open play-root (an entry's path or an item's `file`). */
-export function useMediaUrl(file: string): string {
-  return playRootMediaUrl(useHost(), usePlayRootPath(), file);
 }

@@ -1,7 +1,7 @@
 // The back end's commands, one typed function each. This is the only place that names a
 // command; everything else calls these. A failed command rejects with its failure value:
 // a text, or for a refused save a list of texts.
-import type { MediaEntry, PlayRootScan, PlayRootValidation } from '../app/playRootTypes';
+import type { MediaEntry, PlayRootScan, PlayRootValidation } from '../playlist/playRoot';
 import type { PlaylistFile } from '../playlist/types';
 import type { Host } from './host';
 
@@ -67,7 +67,10 @@ export function generateVideoThumbnailWindows(host: CommandChannel, filePath: st
   return host.invoke<string | null>('generate_video_thumbnail_windows', { filePath });
 }
 
-/** Always null today: macOS thumbnails are grabbed inside the page. */
+/**
+ * Always null today: the back end has no macOS thumbnail service yet. A macOS page asks here
+ * all the same and grabs no frame itself, so its videos show no picture.
+ */
 export function generateVideoThumbnailMacos(host: CommandChannel, filePath: string): Promise<string | null> {
   return host.invoke<string | null>('generate_video_thumbnail_macos', { filePath });
 }

@@ -8,7 +8,7 @@ interface DropdownProps {
   /** The stored value; undefined shows the first option. */
   stored: string | undefined;
   label: string;
-  onChoose(value: string): void;
+  readonly onChoose: (value: string) => void;
 }
 
 // A value no option carries: the stored value matched nothing.
@@ -30,7 +30,7 @@ export function Dropdown({ options, stored, label, onChoose }: DropdownProps) {
   const shown = stored === undefined ? options[0]?.value : matched ? stored : marker;
   return (
     <select
-      className="inspector-field__select"
+      className="text-field inspector-field__select"
       aria-label={label}
       value={shown ?? ''}
       onChange={(event) => {

@@ -7,10 +7,10 @@ import { select } from '../editor/operations';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import type { EditorStore } from '../editor/store';
-import { image, playlist, video } from '../editor/testing';
 import { EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
+import { image, playlist, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
 import { InspectorPanel } from './InspectorPanel';
 

@@ -3,30 +3,26 @@ import { useMemo } from 'react';
 import { selectedIsStart, selectedItem } from '../editor/derived';
 import { setPlayStart, updateFields } from '../editor/operations';
 import type { EditorState } from '../editor/state';
-import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
-import { pickRelinkFile } from '../host/commands';
-import { useHost } from '../host/HostContext';
+import { useEditor, useEditorStore } from '../editor/useEditor';
+import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
 import {
-  DEFAULT_TIMEOUT,
   EMPTY_PANEL_TEXT,
   FULL_VOLUME,
   IGNORED_NOTE,
   MUTED_NOTE,
   NO_NEXT_LABEL,
   firstScannedVideo,
-  isReversePaired,
   relinkSubfolder,
 } from './fields';
 import type { ItemEditing } from './itemEditing';
-import type { InspectorFlowContext } from './inspectorFlows';
-import { deleteAfterConfirming, relinkItem } from './inspectorFlows';
 import { NumberField } from './NumberField';
 import { BYTE_ENTRY, TIMEOUT_ENTRY, VOLUME_ENTRY } from './numberEntry';
 import { SerialTriggers } from './SerialTriggers';
 import { TimeTriggers } from './TimeTriggers';
+import { useInspectorFlows } from './useInspectorFlows';
 
 // The right panel: every field of the selected item, each change stored at once.
 export function InspectorPanel() {
@@ -45,8 +41,6 @@ const scannedVideos = (state: EditorState) => state.scan.videos;
 
 function ItemFields({ item }: { item: Item }) {
   const store = useEditorStore();
-  const host = useHost();
-  const playRoot = usePlayRootPath();
   const isStart = useEditor(selectedIsStart);
   const ids = useEditor(itemIds, sameTexts);
   const videos = useEditor(scannedVideos);
@@ -59,16 +53,7 @@ function ItemFields({ item }: { item: Item }) {
     }),
     [store, id],
   );
-  const flows: InspectorFlowContext = useMemo(
-    () => ({
-      playRoot,
-      current: store.get,
-      update: store.update,
-      pickRelinkFile: (root, subfolder) => pickRelinkFile(host, root, subfolder),
-      messageBox: (request) => host.messageBox(request),
-    }),
-    [host, playRoot, store],
-  );
+  const flows = useInspectorFlows();
   const itemOptions: DropdownOption[] = useMemo(() => ids.map((each) => ({ value: each, label: each })), [ids]);
   const nextOptions = useMemo(() => [{ value: '', label: NO_NEXT_LABEL }, ...itemOptions], [itemOptions]);
   const videoOptions = useMemo(() => videos.map((entry) => ({ value: entry.relative_path, label: entry.name })), [videos]);
@@ -86,7 +71,7 @@ function ItemFields({ item }: { item: Item }) {
         <span className="inspector-field__value" title={item.file}>
           {item.file}
         </span>
-        <button type="button" className="inspector-locate-btn" onClick={() => void relinkItem(flows, id, relinkSubfolder(item))}>
+        <button type="button" className="pill-button inspector-locate-btn" onClick={() => flows.relink(id, relinkSubfolder(item))}>
           locate file…
         </button>
       </div>
@@ -113,7 +98,7 @@ function ItemFields({ item }: { item: Item }) {
 
       <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} editing={editing} />
 
-      {item.type === 'video' && (
+      {isVideo(item) && (
         <>
           <div className="inspector-section-title">Video</div>
           <div className="inspector-field inspector-field--row">
@@ -165,13 +150,13 @@ function ItemFields({ item }: { item: Item }) {
         </>
       )}
 
-      {item.type === 'image' && (
+      {isImage(item) && (
         <>
           <div className="inspector-section-title">Image</div>
           <div className="inspector-field inspector-field--row">
             <span className="inspector-field__label">timeout (s)</span>
             <NumberField
-              value={item.timeout ?? DEFAULT_TIMEOUT}
+              value={imageTimeout(item)}
               entry={TIMEOUT_ENTRY}
               label="timeout (s)"
               onStore={(timeout) => editing.update({ timeout })}
@@ -180,7 +165,7 @@ function ItemFields({ item }: { item: Item }) {
         </>
       )}
 
-      <button type="button" className="inspector-delete-item-btn" onClick={() => void deleteAfterConfirming(flows, id)}>
+      <button type="button" className="inspector-delete-item-btn" onClick={() => flows.confirmDelete(id)}>
         Delete item
       </button>
     </div>

@@ -7,8 +7,8 @@ interface NumberFieldProps {
   entry: NumberEntry;
   label: string;
   wide?: boolean;
-  onStore(value: number): void;
-  onBlur?(): void;
+  readonly onStore: (value: number) => void;
+  readonly onBlur?: () => void;
 }
 
 /**
@@ -27,7 +27,7 @@ export function NumberField({ value, entry, label, wide = false, onStore, onBlur
       aria-valuemin={entry.min}
       aria-valuemax={entry.max}
       aria-valuenow={Number(value)}
-      className={`inspector-field__number${wide ? ' inspector-field__number--wide' : ''}`}
+      className={`text-field inspector-field__number${wide ? ' inspector-field__number--wide' : ''}`}
       value={numberFieldText(value)}
       spellCheck={false}
       autoComplete="off"

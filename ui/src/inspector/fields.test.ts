@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { image, video } from '../editor/testing';
-import { isReversePaired, relinkSubfolder } from './fields';
+import { image, video } from '../playlist/testing';
+import { relinkSubfolder } from './fields';
 
 describe('item fields', () => {
   it.each([
@@ -11,14 +11,5 @@ describe('item fields', () => {
     ['another type with any other file', { ...video('d.wav'), type: 'audio', file: 'D:\\sounds\\d.wav' }, 'videos'],
   ])('relinks %s from its own subfolder', (_, item, subfolder) => {
     expect(relinkSubfolder(item)).toBe(subfolder);
-  });
-
-  it.each([
-    [undefined, false],
-    ['', false],
-    ['videos/a-reversed.mp4', true],
-    ['not scanned at all.mp4', true],
-  ])('reversed_file %j makes the item reverse-paired: %s', (reversed_file, paired) => {
-    expect(isReversePaired(video('a.mp4', reversed_file === undefined ? {} : { reversed_file }))).toBe(paired);
   });
 });

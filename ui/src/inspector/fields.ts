@@ -1,7 +1,6 @@
+import { isImage, isVideo } from '../playlist/itemRules';
 import type { Item } from '../playlist/types';
 
-/** A new image is shown this long, and an image without a timeout is shown as this. */
-export const DEFAULT_TIMEOUT = 5;
 /** The volume a video gets when the author turns its volume on. */
 export const FULL_VOLUME = 100;
 
@@ -16,31 +15,17 @@ export function deleteConfirmationText(id: string): string {
   return `Delete "${id}"? This can't be undone.`;
 }
 
-/** Reversed playback is silent and runs no time triggers; the stored values stay. */
-export function isReversePaired(item: Item): boolean {
-  return item.reversed_file !== undefined && item.reversed_file !== '';
-}
-
 /**
  * The subfolder a relinked file must come from. An item of another type (a hand-written
  * file may say "audio") picks from the folder its file lies in, else from videos.
  */
 export function relinkSubfolder(item: Item): 'videos' | 'images' {
-  if (item.type === 'video') return 'videos';
-  if (item.type === 'image') return 'images';
+  if (isVideo(item)) return 'videos';
+  if (isImage(item)) return 'images';
   return item.file.startsWith('images/') ? 'images' : 'videos';
 }
 
 /** What turning reversed_file on stores: the first scanned video, or '' with none. */
 export function firstScannedVideo(videos: readonly { readonly relative_path: string }[]): string {
   return videos[0]?.relative_path ?? '';
-}
-
-/**
- * Whether a dropdown can show a stored value. One that matches none of its options
- * (a reference by base name, a deleted item, a file not in the scan) is shown as the
- * first option but stays stored until the author picks one.
- */
-export function matchesOption(stored: string | undefined, options: readonly string[]): boolean {
-  return stored !== undefined && options.includes(stored);
 }

@@ -3,8 +3,8 @@ import { describe, expect, it } from 'vitest';
 import { deleteItem } from '../editor/operations';
 import { createEditorState } from '../editor/state';
 import type { EditorState } from '../editor/state';
-import { playlist, video } from '../editor/testing';
 import type { MessageBoxRequest } from '../host';
+import { playlist, video } from '../playlist/testing';
 import { deleteAfterConfirming, relinkItem } from './inspectorFlows';
 
 function harness(pick: () => Promise<string | null>, answer = 'Ok') {

@@ -1,3 +1,4 @@
+import { DEFAULT_IMAGE_TIMEOUT_S } from '../playlist/itemRules';
 import type { Int } from '../playlist/types';
 
 /** What a number field accepts and what it gives for a text that is no number. */
@@ -12,7 +13,7 @@ const LARGEST_EXACT = Number.MAX_SAFE_INTEGER; // 2^53 - 1
 export const BYTE_ENTRY: NumberEntry = { min: 0, max: 255, fallback: 0 };
 export const VOLUME_ENTRY: NumberEntry = { min: 0, max: 100, fallback: 100 };
 export const ELAPSED_MS_ENTRY: NumberEntry = { min: 0, max: LARGEST_EXACT, fallback: 0 };
-export const TIMEOUT_ENTRY: NumberEntry = { min: 1, max: LARGEST_EXACT, fallback: 5 };
+export const TIMEOUT_ENTRY: NumberEntry = { min: 1, max: LARGEST_EXACT, fallback: DEFAULT_IMAGE_TIMEOUT_S };
 
 // A field takes the numbers the playlist file itself takes (JSON5): decimals with an
 // optional fraction and exponent, hexadecimal integers and Infinity, signed or not,

@@ -14,7 +14,7 @@ export interface TriggerListEditing<T> {
   rowKeys: number[];
   /** Stores the whole new list, built on the list as stored now; a list that comes back unchanged stores nothing. */
   change: TriggerListChange<T>;
-  edit(at: number, patch: Partial<T>): void;
+  readonly edit: (at: number, patch: Partial<T>) => void;
 }
 
 export function useTriggerListEditing<F extends TriggerField>(
@@ -51,7 +51,7 @@ interface TriggerListFrameProps {
   /** The column titles over the rows, shown once there is a row. */
   columns: readonly [string, string];
   empty: boolean;
-  onAdd(): void;
+  readonly onAdd: () => void;
   children: ReactNode;
 }
 
@@ -60,7 +60,7 @@ export function TriggerListFrame({ field, kind, columns, empty, onAdd, children 
     <div className="inspector-field">
       <div className="inspector-field__label-row">
         <span className="inspector-field__label">{field}</span>
-        <button type="button" className="inspector-add-btn" onClick={onAdd}>
+        <button type="button" className="pill-button inspector-add-btn" onClick={onAdd}>
           + add
         </button>
       </div>
@@ -76,9 +76,9 @@ export function TriggerListFrame({ field, kind, columns, empty, onAdd, children 
   );
 }
 
-export function RemoveTriggerButton({ onRemove }: { onRemove(): void }) {
+export function RemoveTriggerButton({ onRemove }: { onRemove: () => void }) {
   return (
-    <button type="button" className="inspector-delete-btn" aria-label="Remove trigger" onClick={onRemove}>
+    <button type="button" className="quiet-button inspector-delete-btn" aria-label="Remove trigger" onClick={onRemove}>
       ✕
     </button>
   );

@@ -1,6 +1,7 @@
 import { useReducer, useSyncExternalStore } from 'react';
 import { createPortal } from 'react-dom';
 
+import { IMAGE_TYPE } from '../playlist/itemRules';
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
 import type { PreviewRecord, PreviewStore } from './previewStore';
 
@@ -20,7 +21,7 @@ export function HoverPreview({ store }: { store: PreviewStore }) {
         transform: `translate(${flipX ? '-100%' : '0'}, ${flipY ? '-100%' : '0'})`,
       }}
     >
-      {record.kind === 'image' ? <ImagePreview mediaUrl={record.mediaUrl} /> : <VideoPreview mediaUrl={record.mediaUrl} />}
+      {record.kind === IMAGE_TYPE ? <ImagePreview mediaUrl={record.mediaUrl} /> : <VideoPreview mediaUrl={record.mediaUrl} />}
     </div>,
     document.body,
   );

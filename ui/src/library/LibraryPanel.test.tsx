@@ -8,10 +8,10 @@ import { createEditorState } from '../editor/state';
 import type { EditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import type { EditorStore } from '../editor/store';
-import { image, playlist, scanOf, video } from '../editor/testing';
 import { EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
+import { image, playlist, scanOf, video } from '../playlist/testing';
 import { LibraryPanel } from './LibraryPanel';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -1,11 +1,11 @@
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 
 import { placedFiles } from '../editor/derived';
 import { useEditor, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
-import type { MediaKind } from '../playlist/types';
-import { startLibraryDrag } from './dragPayload';
+import { writeDragPayload } from '../playlist/dragPayload';
+import type { MediaKind } from '../playlist/itemRules';
 import { HoverPreview } from './HoverPreview';
 import { LibrarySection } from './LibrarySection';
 import type { RowEvents } from './LibrarySection';
@@ -28,12 +28,10 @@ export function LibraryPanel() {
   const placed = useEditor(placedFiles, sameSet);
   const host = useHost();
   const playRoot = usePlayRootPath();
-  const preview = useMemo(createPreviewStore, []);
+  const [preview] = useState(createPreviewStore);
   const panel = useRef<HTMLDivElement>(null);
   // Until the panel is measured, the window's height stands in for the visible part.
-  const view = useMemo(() => createPanelViewStore({ scrollTop: 0, height: window.innerHeight }), []);
-  // The library benchmark draws every row to compare.
-  const drawAll = (window as { brivoLibraryDrawAll?: boolean }).brivoLibraryDrawAll === true;
+  const [view] = useState(() => createPanelViewStore({ scrollTop: 0, height: window.innerHeight }));
 
   useLayoutEffect(() => {
     const element = panel.current;
@@ -60,7 +58,7 @@ export function LibraryPanel() {
       pointerAt: (entry, kind, event) => follow(entry, kind, event.clientX, event.clientY),
       left: () => preview.show(null),
       dragStarted: (entry, kind, event) => {
-        startLibraryDrag(event.dataTransfer, { relativePath: entry.relative_path, kind });
+        writeDragPayload(event.dataTransfer, { relativePath: entry.relative_path, kind });
         // While dragging the browser sends no pointer events, so the preview would stay
         // behind at the row; it goes until the pointer comes back.
         preview.show(null);
@@ -71,8 +69,8 @@ export function LibraryPanel() {
   return (
     <div className="library-panel" ref={panel}>
       <div className="library-panel__header">Library</div>
-      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" view={drawAll ? null : view} />
-      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" view={drawAll ? null : view} />
+      <LibrarySection title="Videos" kind="video" entries={scan.videos} placed={placed} events={events} emptyText="No files in videos/" view={view} />
+      <LibrarySection title="Images" kind="image" entries={scan.images} placed={placed} events={events} emptyText="No files in images/" view={view} />
       <HoverPreview store={preview} />
     </div>
   );

@@ -1,16 +1,16 @@
-import { memo, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { memo, useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DragEvent, PointerEvent } from 'react';
 
-import type { MediaEntry } from '../app/playRootTypes';
-import type { MediaKind } from '../playlist/types';
+import type { MediaKind } from '../playlist/itemRules';
+import type { MediaEntry } from '../playlist/playRoot';
 import { DRAW_WHOLE_UP_TO, rowRange } from './rowWindow';
 import type { PanelViewStore } from './rowWindow';
 
 /** What rows report; one object for all rows, so that rows redraw only when their own entry or mark changes. */
 export interface RowEvents {
-  pointerAt(entry: MediaEntry, kind: MediaKind, event: PointerEvent): void;
-  left(): void;
-  dragStarted(entry: MediaEntry, kind: MediaKind, event: DragEvent): void;
+  readonly pointerAt: (entry: MediaEntry, kind: MediaKind, event: PointerEvent) => void;
+  readonly left: () => void;
+  readonly dragStarted: (entry: MediaEntry, kind: MediaKind, event: DragEvent) => void;
 }
 
 const ICONS: Record<MediaKind, string> = { video: '🎬', image: '🖼️' };
@@ -52,11 +52,25 @@ function RowList({ entries, kind, placed, events, view }: Omit<SectionProps, 'ti
   const [rowHeight, setRowHeight] = useState(ROW_HEIGHT_GUESS);
   const windowed = view !== null;
   const store = view ?? noView;
+  // Where the list starts in the panel, taken each time the panel scrolls or resizes,
+  // never while drawing.
+  const listTop = useRef(0);
+  const subscribe = useCallback(
+    (changed: () => void) => {
+      const measure = () => (listTop.current = list.current?.offsetTop ?? 0);
+      measure();
+      return store.subscribe(() => {
+        measure();
+        changed();
+      });
+    },
+    [store],
+  );
   // The range as text, so that a scroll within the same rows redraws nothing.
-  const range = useSyncExternalStore(store.subscribe, () => {
+  const range = useSyncExternalStore(subscribe, () => {
     if (!windowed) return `0:${entries.length}`;
     const { scrollTop, height } = store.get();
-    const { first, end } = rowRange(entries.length, rowHeight, list.current?.offsetTop ?? 0, scrollTop, height);
+    const { first, end } = rowRange(entries.length, rowHeight, listTop.current, scrollTop, height);
     return `${first}:${end}`;
   });
   const [first, end] = range.split(':').map(Number) as [number, number];
@@ -64,7 +78,7 @@ function RowList({ entries, kind, placed, events, view }: Omit<SectionProps, 'ti
   useLayoutEffect(() => {
     const row = list.current?.firstElementChild as HTMLElement | null | undefined;
     if (windowed && row && row.offsetHeight > 0 && row.offsetHeight !== rowHeight) setRowHeight(row.offsetHeight);
-  });
+  }, [windowed, rowHeight, first]);
 
   const rows = [];
   for (let index = first; index < end; index++) {

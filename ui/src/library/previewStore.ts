@@ -1,4 +1,4 @@
-import type { MediaKind } from '../playlist/types';
+import type { MediaKind } from '../playlist/itemRules';
 import { createStore } from '../state/store';
 import type { PreviewPlacement } from './previewPlacement';
 
@@ -14,9 +14,9 @@ export interface PreviewRecord {
  * the preview box alone, never the thousands of rows.
  */
 export interface PreviewStore {
-  get(): PreviewRecord | null;
-  show(record: PreviewRecord | null): void;
-  subscribe(listener: () => void): () => void;
+  readonly get: () => PreviewRecord | null;
+  readonly show: (record: PreviewRecord | null) => void;
+  readonly subscribe: (listener: () => void) => () => void;
 }
 
 export function createPreviewStore(): PreviewStore {

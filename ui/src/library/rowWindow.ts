@@ -35,9 +35,9 @@ export interface PanelView {
 }
 
 export interface PanelViewStore {
-  get(): PanelView;
-  set(view: PanelView): void;
-  subscribe(listener: () => void): () => void;
+  readonly get: () => PanelView;
+  readonly set: (view: PanelView) => void;
+  readonly subscribe: (listener: () => void) => () => void;
 }
 
 export function createPanelViewStore(initial: PanelView): PanelViewStore {

@@ -19,9 +19,6 @@ export interface TimeTrigger {
   readonly send: Int;
 }
 
-/** The kinds of medium the editor places; a loaded file may carry any other text. */
-export type MediaKind = 'video' | 'image';
-
 export interface Item {
   readonly type: string;
   readonly id: string;

@@ -35,7 +35,7 @@ describe('wire form of a playlist', () => {
   });
 
   it('keeps authored_with only when present, an empty one included', () => {
-    const base: PlaylistFile = { playlist: [], media_path: '.', play_start: 'x' } as PlaylistFile;
+    const base: PlaylistFile = { playlist: [], media_path: '.', play_start: 'x' };
     expect(Object.keys(wirePlaylist(base))).toEqual(['play_start', 'media_path', 'playlist']);
     expect(wirePlaylist({ ...base, authored_with: '' })).toEqual({
       play_start: 'x',

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
 
 import { ASSUMPTIONS, DEFAULT_VIDEO_MS } from './assumptions';
@@ -35,7 +35,7 @@ function SimulatorPanel() {
         <span>Simulator</span>
         <button
           type="button"
-          className="simulator-panel__close"
+          className="quiet-button simulator-panel__close"
           aria-label="Close the simulator"
           title="Close the simulator"
           onClick={actions.close}
@@ -100,25 +100,30 @@ function NowPlaying() {
   const preparing = useSimulator((state) => state.preparing);
   const failure = useSimulator((state) => state.session.failure);
   const stale = useSimulator((state) => state.session.stale);
-  const run = useSimulator((state) => state.session.run);
+  // The texts drawn, not the run: the run changes every frame while it plays, the clock's
+  // text only as often as it shows a new figure.
+  const id = useSimulator(({ session: { run } }) => (run === null ? null : run.source.playlist[run.sim.current]!.id));
+  const clock = useSimulator(({ session: { run } }) =>
+    run === null ? '' : `${formatClock(itemClock(run.sim))} / ${formatClock(itemLength(run.sim))}`,
+  );
   if (preparing) return <p className="simulator-panel__note">Reading video lengths…</p>;
   if (failure !== null) return <p className="simulator-panel__failure">Cannot start: {failure}</p>;
-  if (run === null) return null;
-  const item = run.source.playlist[run.sim.current]!;
+  if (id === null) return null;
   return (
     <>
       {stale && <p className="simulator-panel__stale">{STALE_NOTE}</p>}
       <div className="simulator-panel__now" aria-label="Now playing">
-        <span className="simulator-panel__item" title={item.id}>
-          {item.id}
+        <span className="simulator-panel__item" title={id}>
+          {id}
         </span>
-        <span className="simulator-panel__clock">
-          {formatClock(itemClock(run.sim))} / {formatClock(itemLength(run.sim))}
-        </span>
+        <span className="simulator-panel__clock">{clock}</span>
       </div>
     </>
   );
 }
+
+const NO_BYTES: readonly number[] = [];
+const sameNumbers = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((n, i) => n === b[i]);
 
 function parseByte(text: string): number | null {
   if (!/^\s*\d{1,3}\s*$/.test(text)) return null;
@@ -128,10 +133,10 @@ function parseByte(text: string): number | null {
 
 function ByteInput({ actions }: { actions: SimulatorActions }) {
   const [text, setText] = useState('');
-  const run = useSimulator((state) => state.session.run);
+  const running = useSimulator((state) => state.session.run !== null);
   const stale = useSimulator((state) => state.session.stale);
-  const listened = useMemo(() => (run === null ? [] : listenedBytes(run.sim)), [run]);
-  const usable = run !== null && !stale;
+  const listened = useSimulator((state) => (state.session.run === null ? NO_BYTES : listenedBytes(state.session.run.sim)), sameNumbers);
+  const usable = running && !stale;
   const byte = parseByte(text);
   return (
     <div className="simulator-panel__bytes">
@@ -147,7 +152,7 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
         </label>
         <input
           id="simulator-byte"
-          className="simulator-panel__byte"
+          className="text-field simulator-panel__byte"
           inputMode="numeric"
           placeholder="0–255"
           value={text}
@@ -180,10 +185,10 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
 }
 
 function UnknownLengths({ actions }: { actions: SimulatorActions }) {
-  const run = useSimulator((state) => state.session.run);
+  const source = useSimulator((state) => state.session.run?.source ?? null);
   const probed = useSimulator((state) => state.probed);
   const typed = useSimulator((state) => state.typed);
-  const files = useMemo(() => (run === null ? [] : unknownVideoFiles(run.source, probed)), [run?.source, probed]);
+  const files = useMemo(() => (source === null ? [] : unknownVideoFiles(source, probed)), [source, probed]);
   if (files.length === 0) return null;
   return (
     <div className="simulator-panel__lengths">
@@ -201,7 +206,7 @@ function UnknownLengths({ actions }: { actions: SimulatorActions }) {
   );
 }
 
-function LengthField({ file, ms, onChange }: { file: string; ms: number; onChange(ms: number): void }) {
+function LengthField({ file, ms, onChange }: { file: string; ms: number; onChange: (ms: number) => void }) {
   const [text, setText] = useState(String(ms / 1000));
   const seconds = Number(text);
   const valid = text.trim() !== '' && Number.isFinite(seconds) && seconds > 0;
@@ -211,7 +216,7 @@ function LengthField({ file, ms, onChange }: { file: string; ms: number; onChang
         {file}
       </span>
       <input
-        className="simulator-panel__seconds"
+        className="text-field simulator-panel__seconds"
         inputMode="decimal"
         value={text}
         aria-invalid={!valid}
@@ -255,14 +260,18 @@ function EventLog() {
       document.execCommand('copy');
     }
     setCopied(true);
-    setTimeout(() => setCopied(false), 1500);
   };
+  useEffect(() => {
+    if (!copied) return;
+    const shown = setTimeout(() => setCopied(false), 1500);
+    return () => clearTimeout(shown);
+  }, [copied]);
 
   return (
     <div className="simulator-panel__log-box">
       <div className="simulator-panel__log-header">
         <span className="simulator-panel__section">Event log</span>
-        <button type="button" className="simulator-panel__pill" disabled={log.length === 0} onClick={() => void copy()}>
+        <button type="button" className="pill-button simulator-panel__pill" disabled={log.length === 0} onClick={() => void copy()}>
           {copied ? 'Copied' : 'Copy'}
         </button>
       </div>

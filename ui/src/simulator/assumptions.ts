@@ -1,10 +1,10 @@
 // How the simulated player is assumed to behave. The real player is not part of
 // this program, so every rule the engine follows is stated here once: the
 // constants the engine reads and the help text the panel shows come from this
-// module, and changing a rule starts here.
-
-/** Seconds an image stays up when it has no `timeout`. */
-export const DEFAULT_IMAGE_TIMEOUT_S = 5;
+// module, and changing a rule starts here. What the other panels read in an item
+// too (its type, the default timeout, reverse pairing, playsAsImage) lives in the
+// item rules and is quoted here.
+import { DEFAULT_IMAGE_TIMEOUT_S, VIDEO_TYPE } from '../playlist/itemRules';
 
 /** Length assumed for a video whose length is not known, until the author types one. */
 export const DEFAULT_VIDEO_MS = 10_000;
@@ -16,10 +16,7 @@ export const DEFAULT_VIDEO_MS = 10_000;
  */
 export const MIN_ITEM_MS = 1;
 
-/** Only this `type` plays for the length of its medium; every other type ends after its `timeout`. */
-export const VIDEO_TYPE = 'video';
-
-/** The help text, one rule a line, in the words the panel shows. */
+/** The help text, one rule a line, in the words the panel shows; the image line states playsAsImage. */
 export const ASSUMPTIONS: readonly string[] = [
   'The simulator plays the playlist as it stands in the editor; it never changes it.',
   'It starts at the item that play_start names (by id, else by the base name of a file); when play_start names no item it says why and does not start.',

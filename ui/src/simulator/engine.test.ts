@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, playlist, video } from '../editor/testing';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import type { Item, PlaylistFile } from '../playlist/types';
-import type { SimEvent, SimState, VideoLengths } from './engine';
 import { advance, itemClock, listenedBytes, receive, start } from './engine';
+import type { SimEvent, SimState, VideoLengths } from './engine';
 
 /** Events as short lines: time, what, which item (by id), and the byte or target. */
 function trace(events: readonly SimEvent[], items: readonly Item[]): string[] {
@@ -104,6 +104,16 @@ describe('playing through without input', () => {
       1500,
       new Map([['videos/v', 500], ['videos/v-rev', 9000]]),
       ['0 started v (play_start)', '500 ended v (time)', '500 started i (next)', '1500 ended i (time)', '1500 started i (loop)'],
+    ],
+    [
+      'an item of any other type lasts its timeout (5 s when absent), not its file, and sends no time triggers',
+      playlist('s', [
+        { ...video('s', { timeout: 2, next: 'a', time_triggers: [{ elapsed_ms: 10, send: 1 }] }), type: 'slide' },
+        { ...video('a'), type: 'audio' },
+      ]),
+      7000,
+      new Map([['videos/s', 500], ['videos/a', 500]]),
+      ['0 started s (play_start)', '2000 ended s (time)', '2000 started a (next)', '7000 ended a (time)', '7000 started a (loop)'],
     ],
     [
       'an empty reversed_file does not make a video reverse-paired',

@@ -3,9 +3,10 @@
 // jumps straight from one event to the next, so an hour costs as much as the
 // events in it, and the events come out the same however the time is sliced.
 import { isBlankPlayStart, issueMessages } from '../editor/liveCheck';
-import { makeResolver } from '../editor/references';
+import { imageTimeout, isReversePaired, isVideo, playsAsImage } from '../playlist/itemRules';
+import { makeResolver } from '../playlist/references';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
-import { DEFAULT_IMAGE_TIMEOUT_S, DEFAULT_VIDEO_MS, MIN_ITEM_MS, VIDEO_TYPE } from './assumptions';
+import { DEFAULT_VIDEO_MS, MIN_ITEM_MS } from './assumptions';
 
 /** Lengths of videos in milliseconds, by the item's `file` text. */
 export type VideoLengths = ReadonlyMap<string, number>;
@@ -91,15 +92,8 @@ export interface Step {
 
 export type StartResult = ({ readonly ok: true } & Step) | { readonly ok: false; readonly reason: string };
 
-export function isReversePaired(item: Item): boolean {
-  return item.reversed_file !== undefined && item.reversed_file !== '';
-}
-
 function lengthOf(item: Item, videoLengths: VideoLengths): number {
-  const ms =
-    item.type === VIDEO_TYPE
-      ? (videoLengths.get(item.file) ?? DEFAULT_VIDEO_MS)
-      : Number(item.timeout ?? DEFAULT_IMAGE_TIMEOUT_S) * 1000;
+  const ms = playsAsImage(item) ? Number(imageTimeout(item)) * 1000 : (videoLengths.get(item.file) ?? DEFAULT_VIDEO_MS);
   // Whole milliseconds keep every event time an exact sum.
   return Math.max(MIN_ITEM_MS, Math.round(ms));
 }
@@ -109,7 +103,7 @@ function optionalByte(value: Int | undefined): number | undefined {
 }
 
 function timedSends(item: Item): TimedSend[] {
-  if (item.type !== VIDEO_TYPE || isReversePaired(item)) return [];
+  if (!isVideo(item) || isReversePaired(item)) return [];
   // Array sort is stable: triggers at the same moment keep their list order.
   return item.time_triggers
     .map((trigger) => ({ at: Math.max(0, Number(trigger.elapsed_ms)), byte: Number(trigger.send) }))

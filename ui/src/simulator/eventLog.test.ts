@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, playlist, video } from '../editor/testing';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import { advance, receive, start } from './engine';
 import { formatClock, logLine } from './eventLog';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { image, playlist, video } from '../editor/testing';
+import { image, playlist, video } from '../playlist/testing';
 import { mediaFilePath, runLengths, unknownVideoFiles, videoFiles } from './lengths';
 
 describe('mediaFilePath', () => {

@@ -1,12 +1,12 @@
 // Which video lengths a run needs, where the files lie on disk, and how the lengths
 // read from the files and those the author typed become the engine's table.
+import { isVideo } from '../playlist/itemRules';
 import type { PlaylistFile } from '../playlist/types';
-import { VIDEO_TYPE } from './assumptions';
 import type { VideoLengths } from './engine';
 
 /** The `file` of every video item, each once, in list order. */
 export function videoFiles(doc: PlaylistFile): string[] {
-  return [...new Set(doc.playlist.filter((item) => item.type === VIDEO_TYPE).map((item) => item.file))];
+  return [...new Set(doc.playlist.filter(isVideo).map((item) => item.file))];
 }
 
 function isAbsolute(path: string): boolean {

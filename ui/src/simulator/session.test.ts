@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, playlist, video } from '../editor/testing';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import type { PlaylistFile } from '../playlist/types';
 import { itemClock } from './engine';
 import type { Session } from './session';

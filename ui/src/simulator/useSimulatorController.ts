@@ -12,14 +12,14 @@ import type { SimulatorState } from './simulatorStore';
 import { useSimulator, useSimulatorStore } from './useSimulator';
 
 export interface SimulatorActions {
-  close(): void;
-  restart(): void;
-  play(): void;
-  pause(): void;
-  setSpeed(speed: Speed): void;
-  send(byte: number): void;
+  readonly close: () => void;
+  readonly restart: () => void;
+  readonly play: () => void;
+  readonly pause: () => void;
+  readonly setSpeed: (speed: Speed) => void;
+  readonly send: (byte: number) => void;
   /** A length for a video whose file gave none; used from the next start. */
-  typeLength(file: string, ms: number): void;
+  readonly typeLength: (file: string, ms: number) => void;
 }
 
 const now = () => performance.now();

@@ -2,12 +2,16 @@
 // handing `update` a pure operation, so every change is a new state object and a view
 // can tell by identity whether its slice moved.
 
-export interface Store<S> {
+/** What a view needs of a store: the state now, and word when it changes. */
+export interface ReadableStore<S> {
   /** The state as it is now, also inside a flow that resumes after awaiting. */
-  get(): S;
+  readonly get: () => S;
+  readonly subscribe: (listener: () => void) => () => void;
+}
+
+export interface Store<S> extends ReadableStore<S> {
   /** Applies at once: a read right after sees the result. An operation that answers its input changes nothing and tells nobody. */
-  update(operation: (state: S) => S): void;
-  subscribe(listener: () => void): () => void;
+  readonly update: (operation: (state: S) => S) => void;
 }
 
 export function createStore<S>(initial: S): Store<S> {

@@ -1,19 +1,19 @@
 import { useRef, useSyncExternalStore } from 'react';
 
-import type { Store } from './store';
+import type { ReadableStore } from './store';
 
 /**
  * A slice of a store's state; the component redraws only when the slice changes by
  * `isEqual` (identity unless given). Selectors may be written inline.
  */
 export function useStoreSlice<S, T>(
-  store: Store<S>,
+  store: ReadableStore<S>,
   selector: (state: S) => T,
   isEqual: (a: T, b: T) => boolean = Object.is,
 ): T {
   // The last answer, so that a state whose slice is unchanged gives back the very same
   // value: useSyncExternalStore redraws whenever the snapshot differs by identity.
-  const last = useRef<{ store: Store<S>; state: S; selector: (state: S) => T; value: T } | null>(null);
+  const last = useRef<{ store: ReadableStore<S>; state: S; selector: (state: S) => T; value: T } | null>(null);
   const snapshot = () => {
     const state = store.get();
     const previous = last.current;

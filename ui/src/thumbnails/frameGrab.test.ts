@@ -144,7 +144,7 @@ describe('frame grab', () => {
     ],
   ])('%s fails once with its reason', (_, provoke, reason) => {
     const video = new FakeVideo();
-    let canvas: GrabCanvas | undefined;
+    let canvas: GrabCanvas | undefined = undefined; // set by `provoke` after the grab has started
     const outcomes: GrabOutcome[] = [];
     grabFrame('/media/v.webm', { createVideo: () => video, createCanvas: () => canvas ?? fakeCanvas().canvas }, (o) =>
       outcomes.push(o),

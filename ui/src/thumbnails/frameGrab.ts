@@ -128,6 +128,6 @@ export function grabFrame(mediaUrl: string, env: GrabEnvironment, done: (outcome
 export function documentGrabEnvironment(doc: Document): GrabEnvironment {
   return {
     createVideo: () => doc.createElement('video'),
-    createCanvas: () => doc.createElement('canvas') as unknown as GrabCanvas,
+    createCanvas: () => doc.createElement('canvas'),
   };
 }

@@ -40,12 +40,13 @@ function view(cache: ThumbnailCache, url: string, services: ThumbnailServices) {
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('thumbnail answers drawn at once', () => {
+  // The last column: whether the URL is in the cache afterwards (an answer drawn never writes one).
   it.each<[string, string | null | undefined, [string, VideoThumbnail][], ThumbnailPlatform, VideoThumbnail, boolean]>([
     ['no URL', null, [], 'windows', { state: 'unknown' }, false],
     ['empty URL', '', [], 'linux', { state: 'unknown' }, false],
     ['a cached picture', U, [[U, { state: 'picture', url: PNG }]], 'other', { state: 'picture', url: PNG }, true],
     ['a cached failure', U, [[U, UNAVAILABLE]], 'windows', UNAVAILABLE, true],
-    ['an unknown URL on Linux, settled there', U, [], 'linux', UNAVAILABLE, true],
+    ['an unknown URL on Linux, settled there without a cache entry', U, [], 'linux', UNAVAILABLE, false],
     ['an unknown URL elsewhere', U, [], 'macos', { state: 'unknown' }, false],
   ])('%s', (_, url, entries, platform, answer, cached) => {
     const cache: ThumbnailCache = new Map(entries);

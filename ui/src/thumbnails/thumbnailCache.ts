@@ -43,11 +43,8 @@ export function answerAtOnce(
   if (!mediaUrl) return UNKNOWN;
   const known = cache.get(mediaUrl);
   if (known) return known;
-  if (platform === 'linux') {
-    cache.set(mediaUrl, UNAVAILABLE);
-    return UNAVAILABLE;
-  }
-  return UNKNOWN;
+  // Settled without a cache entry: the answer is the same every time it is asked.
+  return platform === 'linux' ? UNAVAILABLE : UNKNOWN;
 }
 
 function picture(url: string): VideoThumbnail {

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { image, jumps, playlist } from '../editor/testing';
-import { send, startSession, tick } from './session';
-import type { SimulatorState } from './simulatorStore';
-import { canvasMarks, initialSimulatorState, isTakenEdge, openSimulator } from './simulatorStore';
+import { isTakenEdge } from '../canvas/marks';
+import { image, jumps, playlist } from '../playlist/testing';
+import { send, startSession, tick } from '../simulator/session';
+import { initialSimulatorState, openSimulator } from '../simulator/simulatorStore';
+import type { SimulatorState } from '../simulator/simulatorStore';
+import { canvasMarks } from './simulatorMarks';
 
 describe('canvas marks', () => {
   // Two items share the id "a": the marks must name them by key, not by id.

@@ -1,5 +1,5 @@
 // The play-root records as the back end sends them, and what the UI builds from them.
-import type { PlaylistFile } from '../playlist/types';
+import type { PlaylistFile } from './types';
 
 /** One file of the scan: its name as shown and its path relative to the play-root. */
 export interface MediaEntry {

@@ -1,32 +1,35 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
-import type { RefObject } from 'react';
+import { useEffect, useMemo, useState } from 'react';
+import type { ReactNode } from 'react';
 
-import type { OpenPlayRoot } from '../app/playRootTypes';
 import { CanvasPanel } from '../canvas/CanvasPanel';
+import { CanvasMarksContext } from '../canvas/marks';
+import { dismissSaveErrors, zoomToFit } from '../editor/operations';
+import { guardUnsavedChanges, save } from '../editor/saveFlow';
+import type { FlowContext } from '../editor/saveFlow';
+import { createEditorState } from '../editor/state';
+import { createEditorStore } from '../editor/store';
+import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
 import { savePlaylistFile } from '../host/commands';
 import { useHost } from '../host/HostContext';
 import { InspectorPanel } from '../inspector/InspectorPanel';
 import { LibraryPanel } from '../library/LibraryPanel';
+import type { OpenPlayRoot } from '../playlist/playRoot';
 import { SimulatorColumn } from '../simulator/SimulatorPanel';
-import { openSimulator, simulatorStoreFor } from '../simulator/simulatorStore';
+import { createSimulatorStore, openSimulator } from '../simulator/simulatorStore';
+import { SimulatorStoreContext } from '../simulator/useSimulator';
 import { MenuBar } from './MenuBar';
 import type { MenuActions } from './MenuBar';
-import { dismissSaveErrors, zoomToFit } from './operations';
 import { recentMenuEntries } from './recentEntries';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
-import { guardUnsavedChanges, save } from './saveFlow';
-import type { FlowContext } from './saveFlow';
-import { createEditorState } from './state';
-import { createEditorStore } from './store';
+import { canvasMarksOf } from './simulatorMarks';
 import { SummaryStrip } from './SummaryStrip';
 import { useTestHandle } from './testHandle';
-import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from './useEditor';
 
 export interface EditorShellProps {
   playRoot: OpenPlayRoot;
   recentPlayRoots: readonly string[];
-  openPlayRootByPath(path: string): Promise<void>;
-  returnToStart(): void;
+  readonly openPlayRootByPath: (path: string) => Promise<void>;
+  readonly returnToStart: () => void;
 }
 
 // The frame of the editor. It owns the store but reads none of it, so an edit redraws only
@@ -34,6 +37,10 @@ export interface EditorShellProps {
 export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, returnToStart }: EditorShellProps) {
   const host = useHost();
   const [store] = useState(() => createEditorStore(createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist })));
+  // The simulator lives as long as the editor, so lengths typed for unknown videos
+  // survive closing and reopening it.
+  const [simulator] = useState(() => createSimulatorStore());
+  const [marks] = useState(() => canvasMarksOf(simulator));
 
   const flow: FlowContext = useMemo(
     () => ({
@@ -52,14 +59,14 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   // the current document. A second request while the guard is asking is ignored.
   useEffect(() => {
     let asking = false;
-    return host.onCloseRequested(async () => {
+    return host.onCloseRequested(() => {
       if (asking) return;
       asking = true;
-      try {
-        if (await guardUnsavedChanges(flow)) await host.destroy();
-      } finally {
-        asking = false;
-      }
+      void guardUnsavedChanges(flow)
+        .then((leave) => (leave ? host.destroy() : undefined))
+        .finally(() => {
+          asking = false;
+        });
     });
   }, [host, flow]);
 
@@ -76,41 +83,43 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       save: () => void save(flow),
       exit: () => void host.close().catch(() => {}),
       zoomToFit: () => flow.update(zoomToFit),
-      simulatePlayback: () => simulatorStoreFor(store).update(openSimulator),
+      simulatePlayback: () => simulator.update(openSimulator),
       about: async () => {
         const version = await host.version().catch(() => 'unknown');
         await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
       },
     }),
-    [flow, host, store, returnToStart, openPlayRootByPath],
+    [flow, host, simulator, returnToStart, openPlayRootByPath],
   );
 
-  const shell = useRef<HTMLDivElement>(null);
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
 
   return (
     <EditorStoreContext.Provider value={store}>
       <PlayRootContext.Provider value={playRoot.path}>
-        <div className="editor-shell" data-play-root={playRoot.path} ref={shell}>
-          <MenuBar recentPlayRoots={recent} actions={actions} />
-          <ConnectedSummaryStrip />
-          <div className="editor-shell__panels">
-            <aside className="editor-shell__library">
-              <LibraryPanel />
-            </aside>
-            <main className="editor-shell__canvas">
-              <CanvasPanel />
-            </main>
-            <aside className="editor-shell__inspector">
-              <SimulatorColumn>
-                <InspectorPanel />
-              </SimulatorColumn>
-            </aside>
-          </div>
-          <Toast />
-          <ConnectedSaveErrorOverlay />
-          <BusyHold shell={shell} />
-        </div>
+        <SimulatorStoreContext.Provider value={simulator}>
+          <CanvasMarksContext.Provider value={marks}>
+            <BusyHold playRoot={playRoot.path}>
+              <MenuBar recentPlayRoots={recent} actions={actions} />
+              <ConnectedSummaryStrip />
+              <div className="editor-shell__panels">
+                <aside className="editor-shell__library">
+                  <LibraryPanel />
+                </aside>
+                <main className="editor-shell__canvas">
+                  <CanvasPanel />
+                </main>
+                <aside className="editor-shell__inspector">
+                  <SimulatorColumn>
+                    <InspectorPanel />
+                  </SimulatorColumn>
+                </aside>
+              </div>
+              <Toast />
+              <ConnectedSaveErrorOverlay />
+            </BusyHold>
+          </CanvasMarksContext.Provider>
+        </SimulatorStoreContext.Provider>
       </PlayRootContext.Provider>
     </EditorStoreContext.Provider>
   );
@@ -137,20 +146,18 @@ function ConnectedSaveErrorOverlay() {
   return errors === null ? null : <SaveErrorOverlay errors={errors} onDismiss={() => store.update(dismissSaveErrors)} />;
 }
 
-// While the editor is busy nothing in it takes input, keyboard included; the overlay says why.
-function BusyHold({ shell }: { shell: RefObject<HTMLDivElement | null> }) {
+// While the editor is busy nothing in it takes input, keyboard included; the overlay says
+// why. Only this frame redraws when that changes: the panels inside are the shell's.
+function BusyHold({ playRoot, children }: { playRoot: string; children: ReactNode }) {
   const busy = useEditor((state) => state.busy);
-  useEffect(() => {
-    const element = shell.current;
-    if (!element || !busy) return;
-    element.inert = true;
-    return () => {
-      element.inert = false;
-    };
-  }, [busy, shell]);
-  return busy ? (
-    <div className="editor-shell__busy" role="status">
-      Saving…
+  return (
+    <div className="editor-shell" data-play-root={playRoot} inert={busy}>
+      {children}
+      {busy && (
+        <div className="editor-shell__busy" role="status">
+          Saving…
+        </div>
+      )}
     </div>
-  ) : null;
+  );
 }

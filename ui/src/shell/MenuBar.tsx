@@ -1,17 +1,17 @@
 import { memo, useCallback, useRef, useState } from 'react';
 
-import { useCloseOnOutsidePress } from './useCloseOnOutsidePress';
+import { useCloseOnOutsidePress } from '../state/useCloseOnOutsidePress';
 
 type MenuName = 'File' | 'View' | 'Help';
 
 export interface MenuActions {
-  openPlayRoot(): void;
-  openRecent(path: string): void;
-  save(): void;
-  exit(): void;
-  zoomToFit(): void;
-  simulatePlayback(): void;
-  about(): void;
+  readonly openPlayRoot: () => void;
+  readonly openRecent: (path: string) => void;
+  readonly save: () => void;
+  readonly exit: () => void;
+  readonly zoomToFit: () => void;
+  readonly simulatePlayback: () => void;
+  readonly about: () => void;
 }
 
 interface MenuBarProps {
@@ -22,7 +22,7 @@ interface MenuBarProps {
 
 interface Entry {
   label: string;
-  run(): void;
+  readonly run: () => void;
 }
 
 // Drawn again only when its props change, never for an edit of the document.

@@ -4,10 +4,10 @@ import type { ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import type { EditorState } from '../editor/state';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
-import type { EditorState } from './state';
-import { playlist, scanOf, video } from './testing';
+import { playlist, scanOf, video } from '../playlist/testing';
 
 // Every slot is wrapped in a profiler that counts the commits inside it after mounting, so
 // a redraw anywhere in a panel, by the panel or by a piece of it, is counted.

@@ -1,4 +1,4 @@
-import type { Item, PlaylistFile } from '../playlist/types';
+import type { Item, PlaylistFile } from './types';
 
 /**
  * The editor's base name: the text after the last "/" or "\". Unlike the back
@@ -33,12 +33,6 @@ export function makeResolver(items: readonly Item[]): Resolver {
 export function resolveIndex(items: readonly Item[], ref: string): number {
   const byId = items.findIndex((item) => item.id === ref);
   return byId >= 0 ? byId : items.findIndex((item) => editorBaseName(item.file) === ref);
-}
-
-/** One-off resolution; use `makeResolver` for many references. */
-export function resolveReference(items: readonly Item[], ref: string): Item | undefined {
-  const at = resolveIndex(items, ref);
-  return at < 0 ? undefined : items[at];
 }
 
 function successorIndex(resolve: Resolver, item: Item): number {
@@ -76,9 +70,4 @@ export function traversalOrder(doc: PlaylistFile): Item[] {
     if (!reached.has(at)) order.push(item);
   });
   return order;
-}
-
-/** The ids of `traversalOrder`. */
-export function traversalIds(doc: PlaylistFile): string[] {
-  return traversalOrder(doc).map((item) => item.id);
 }

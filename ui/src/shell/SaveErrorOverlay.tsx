@@ -1,6 +1,6 @@
-import { saveErrorsHeading } from './issueSummary';
+import { saveErrorsHeading } from '../editor/issueSummary';
 
-export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss(): void }) {
+export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss: () => void }) {
   return (
     <div className="editor-shell__error-overlay">
       <div className="editor-shell__error-card" role="alert">
@@ -10,7 +10,7 @@ export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly strin
             <li key={index}>{error}</li>
           ))}
         </ul>
-        <button type="button" className="editor-shell__error-ok" onClick={onDismiss}>
+        <button type="button" className="error-card-button editor-shell__error-ok" onClick={onDismiss}>
           OK
         </button>
       </div>

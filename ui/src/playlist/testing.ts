@@ -1,6 +1,6 @@
 // Small builders for the editor's tests.
-import type { PlayRootScan } from '../app/playRootTypes';
-import type { Item, PlaylistFile, SerialTrigger } from '../playlist/types';
+import type { PlayRootScan } from './playRoot';
+import type { Item, PlaylistFile, SerialTrigger } from './types';
 
 /** A video item whose id is its file's base name unless overridden. */
 export function video(id: string, fields: Partial<Item> = {}): Item {

@@ -2,10 +2,10 @@
 // exists only when the page asked for it before it loaded.
 import { useEffect } from 'react';
 
-import { editorIssues } from './derived';
-import * as operations from './operations';
-import type { EditorState } from './state';
-import type { EditorStore } from './store';
+import { editorIssues } from '../editor/derived';
+import * as operations from '../editor/operations';
+import type { EditorState } from '../editor/state';
+import type { EditorStore } from '../editor/store';
 
 type OperationName = {
   [K in keyof typeof operations]: (typeof operations)[K] extends (state: EditorState, ...args: never[]) => EditorState ? K : never;

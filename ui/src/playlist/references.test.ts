@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { editorBaseName, makeResolver, resolveReference, traversalIds, traversalOrder } from './references';
+import { editorBaseName, makeResolver, resolveIndex, traversalOrder } from './references';
 import { jumps, playlist, video } from './testing';
+import type { PlaylistFile } from './types';
 
 describe('editorBaseName', () => {
   it.each([
@@ -35,16 +36,17 @@ describe('reference resolution', () => {
     ['nothing matches', 'missing', -1],
   ])('%s', (_, ref, expected) => {
     expect(makeResolver(items)(ref)).toBe(expected);
-    expect(resolveReference(items, ref)).toBe(expected < 0 ? undefined : items[expected]);
+    expect(resolveIndex(items, ref)).toBe(expected);
   });
 
   it('takes the first of several items sharing an id', () => {
     const dupes = [video('a', { file: 'videos/1.mp4' }), video('a', { file: 'videos/2.mp4' })];
-    expect(resolveReference(dupes, 'a')).toBe(dupes[0]);
+    expect(resolveIndex(dupes, 'a')).toBe(0);
   });
 });
 
 describe('traversal order', () => {
+  const traversalIds = (doc: PlaylistFile) => traversalOrder(doc).map((item) => item.id);
   const others = [video('X'), video('Y')];
 
   it.each([
