@@ -83,6 +83,29 @@ TEST(WindowsPaths, JoinsWithOneBackslash) {
     EXPECT_EQ(join_path("", "videos"), "videos");
 }
 
+// The Shell's parser takes no '/' and no "." components.
+TEST(WindowsPaths, ShellPathsHaveBackslashesAndNoDotComponents) {
+    const struct {
+        std::string given, normalized;
+    } cases[] = {
+        {R"(C:\plays\lobby/videos/intro.mp4)", R"(C:\plays\lobby\videos\intro.mp4)"},
+        {R"(C:\plays\lobby\videos\intro.mp4)", R"(C:\plays\lobby\videos\intro.mp4)"},
+        {"C:/plays//lobby/./videos/../intro.mp4", R"(C:\plays\lobby\videos\..\intro.mp4)"},
+        {R"(C:\plays\lobby\)", R"(C:\plays\lobby)"},
+        {"c:/", R"(c:\)"},
+        {"C:intro.mp4", "C:intro.mp4"},
+        {"//server/share/videos//a.mp4", R"(\\server\share\videos\a.mp4)"},
+        {"//server//share/a.mp4", R"(\\server\\share\a.mp4)"},
+        {R"(\\?\C:\plays\.\a.mp4)", R"(\\?\C:\plays\a.mp4)"},
+        {R"(\\?\UNC\server\share\a.mp4)", R"(\\?\UNC\server\share\a.mp4)"},
+        {"./videos/a.mp4", R"(.\videos\a.mp4)"},
+        {"../a.mp4", R"(..\a.mp4)"},
+        {"/plays/a.mp4", R"(\plays\a.mp4)"},
+        {"", ""},
+    };
+    for (const auto& test : cases) EXPECT_EQ(shell_path(test.given), test.normalized) << test.given;
+}
+
 TEST(WindowsPaths, TheSettingsFolderLiesUnderRoamingAppData) {
     const std::string folder = user_config_dir();
     ASSERT_FALSE(folder.empty());
