@@ -160,6 +160,36 @@ TEST_F(WindowsFiles, FailuresCarryTheSystemTextAndChangeNothing) {
     EXPECT_EQ(entries(), std::vector<std::string>{"playlist.brv"});
 }
 
+// What belongs to the file rather than to its content stays with it.
+TEST_F(WindowsFiles, ASaveKeepsTheFilesHiddenAndSystemMarks) {
+    ASSERT_TRUE(replace_file(target, "first"));
+    constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(::SetFileAttributesW(to_utf16(target).c_str(), kMarks));
+    ASSERT_TRUE(replace_file(target, "second"));
+    EXPECT_EQ(read_file(target).value(), "second");
+    EXPECT_EQ(::GetFileAttributesW(to_utf16(target).c_str()) & kMarks, kMarks);
+    EXPECT_EQ(entries(), std::vector<std::string>{"playlist.brv"});
+}
+
+// Another program holding the file without letting it be replaced fails the save, which
+// leaves the old file whole and no temporary file behind.
+TEST_F(WindowsFiles, AReplacementThatFailsLeavesTheOldFileWhole) {
+    ASSERT_TRUE(replace_file(target, "old"));
+    std::string error;
+    {
+        KernelHandle held(::CreateFileW(to_utf16(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held.valid());
+        auto saved = replace_file(target, "new");
+        ASSERT_FALSE(saved);
+        error = saved.error();
+    }
+    EXPECT_TRUE(error == os_error_text(ERROR_SHARING_VIOLATION) || error == os_error_text(ERROR_UNABLE_TO_REMOVE_REPLACED))
+        << error;
+    EXPECT_EQ(read_file(target).value(), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"playlist.brv"});
+}
+
 // Reading never waits on a pipe or a device and never reads past the limit.
 TEST_F(WindowsFiles, ReadsOnlyDiskFilesUpToTheLimit) {
     std::ofstream(folder / "ten") << "0123456789";
