@@ -11,7 +11,6 @@
 
 #include "commands/command_table.hpp"
 #include "common/testing/test_folder.hpp"
-#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
 namespace {
@@ -192,7 +191,7 @@ TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
     const std::string missing = (folder / "gone.mp4").string();
 
     HostContext context;
-    WorkerPool workers(2, thumbnail::prepare_worker_thread);
+    WorkerPool workers{2};
     Dispatcher dispatcher(command_table(), context, workers, [](std::function<void()> deliver) { deliver(); });
     const std::string paths[] = {video, missing, video, missing};
     std::promise<std::string> answers[std::size(paths)];
@@ -222,26 +221,6 @@ TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
     EXPECT_EQ(got[1], R"({"ok":null})");
     EXPECT_EQ(got[3], R"({"ok":null})");
     test_support::remove_test_folder(folder);
-}
-
-}  // namespace
-}  // namespace brivo::commands
-
-namespace brivo::commands {
-namespace {
-
-TEST(WorkerPool, EveryThreadRunsTheStartHookBeforeItsFirstTask) {
-    thread_local bool prepared = false;
-    std::atomic<int> starts{0}, unprepared{0};
-    {
-        WorkerPool workers(3, [&] {
-            prepared = true;
-            ++starts;
-        });
-        for (int i = 0; i < 50; ++i) workers.submit([&] { unprepared += prepared ? 0 : 1; });
-    }
-    EXPECT_EQ(starts, 3);
-    EXPECT_EQ(unprepared, 0);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@ namespace brivo::commands {
 
 unsigned WorkerPool::default_size() { return std::clamp(std::thread::hardware_concurrency(), 4u, 8u); }
 
-WorkerPool::WorkerPool(unsigned threads, std::function<void()> start) {
+WorkerPool::WorkerPool(unsigned threads) {
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, start] { work(start); });
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -28,8 +28,7 @@ void WorkerPool::submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
-void WorkerPool::work(const std::function<void()>& start) {
-    if (start) start();
+void WorkerPool::work() {
     for (;;) {
         std::function<void()> task;
         {

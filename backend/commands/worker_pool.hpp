@@ -13,9 +13,7 @@ namespace brivo::commands {
 // for the author), so the pool is sized for a few such waits at once.
 class WorkerPool {
 public:
-    // `start`, when given, runs first on each thread, before any task: the place for
-    // per-thread set-up that tasks rely on (COM on Windows).
-    explicit WorkerPool(unsigned threads = default_size(), std::function<void()> start = {});
+    explicit WorkerPool(unsigned threads = default_size());
     ~WorkerPool();  // finishes the queued tasks, then joins
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -25,7 +23,7 @@ public:
     static unsigned default_size();
 
 private:
-    void work(const std::function<void()>& start);
+    void work();
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -26,8 +26,10 @@ Result<std::string, std::string> read_file(const std::string& path,
 // Replaces the content of `path` with `bytes`, creating the file when it is missing. The
 // bytes go to a temporary file beside it, are flushed to the disk, and the temporary file
 // is then renamed over `path`: a reader sees the old content or the new, never a part, and
-// a failure at any step leaves the old file whole. An existing file keeps its permissions;
-// one that may not be written (or a folder in its place) fails the call untouched.
+// a failure at any step leaves the old file whole. An existing file keeps what belongs to
+// it rather than to its content (its permissions; on Windows its attributes, ACL and
+// alternate streams); one that may not be written, read-only on Windows, or a folder in its
+// place fails the call untouched.
 //
 // When `path` is a symbolic link, the file it leads to is replaced, in that file's own
 // folder, and the link stays. Temporary files that an earlier save left beside the file

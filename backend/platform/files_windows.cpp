@@ -124,6 +124,33 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
     } while (::FindNextFileW(find.get(), &entry));
 }
 
+// Puts `replacement` in the place of the existing file `target`, which keeps what belongs to
+// the file rather than to its content: its ACL, attributes (hidden, archive…), alternate
+// data streams, creation time and short name. A rename would put the new file's own in
+// their place. What cannot be carried over (a file system without ACLs, no right to set
+// one) is left behind rather than failing the save, as a rename would have done.
+//
+// The old file is moved to `backup` on the way, so that no failure can lose it: without a
+// backup the system may already have removed it when moving the new file in fails. The
+// error code, or 0; on failure the old file is back at `target` and `replacement` remains.
+DWORD replace_keeping_metadata(const std::wstring& target, const std::wstring& replacement,
+                               const std::wstring& backup) {
+    if (!::ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+        const DWORD error = ::GetLastError();
+        // The one failure that leaves the old file under the backup name.
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), target.c_str(), 0);
+        return error;
+    }
+    ::DeleteFileW(backup.c_str());
+    // The replacement has no write-through of its own; flushing the file under its new name
+    // is the nearest to it. Best effort: the content is in place whatever this answers.
+    KernelHandle saved(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (saved) ::FlushFileBuffers(saved.get());
+    return 0;
+}
+
 }  // namespace
 
 Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes) {
@@ -139,8 +166,9 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return os_failure(ERROR_ACCESS_DENIED);
-    // A read-only file is refused by the move as well; asking first leaves no temporary
-    // file to clean up.
+    // Read-only is how Windows users and their administrators say "do not change this
+    // file", and every editor of theirs refuses to save over it: so do we, before any
+    // temporary file is written, rather than carry the mark over to new content.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return os_failure(ERROR_ACCESS_DENIED);
 
@@ -149,6 +177,10 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
     const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
 
     remove_stale_temporaries(folder, name);
+    // The new file starts with the old one's hidden, system and archive marks, so that they
+    // hold even where the replacement below does not carry them over (Wine's does not).
+    constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD carried = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kCarried;
     static std::atomic<unsigned> counter{0};
     std::wstring temporary;
     KernelHandle file;
@@ -156,7 +188,7 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
     for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
         temporary = to_utf16(join_path(folder, temporary_name(name, ::GetCurrentProcessId(), counter.fetch_add(1))));
         file = KernelHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          carried ? carried : FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) return os_failure(::GetLastError());
     }
     if (!file.valid()) return os_failure(ERROR_FILE_EXISTS);
@@ -169,9 +201,15 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
     if (DWORD error = write_all(file.get(), bytes)) return abandon(error);
     if (!::FlushFileBuffers(file.get())) return abandon(::GetLastError());
     if (DWORD error = close_now(file)) return abandon(error);
-    // Write-through: the call returns once the rename itself is on the disk.
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return abandon(::GetLastError());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Write-through: the call returns once the rename itself is on the disk.
+        if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return abandon(::GetLastError());
+        return std::monostate{};
+    }
+    const std::wstring backup =
+        to_utf16(join_path(folder, temporary_name(name, ::GetCurrentProcessId(), counter.fetch_add(1))));
+    if (DWORD error = replace_keeping_metadata(target, temporary, backup)) return abandon(error);
     return std::monostate{};
 }
 

@@ -12,8 +12,6 @@ namespace brivo::platform {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
 constexpr DWORD kDirectory = FILE_ATTRIBUTE_DIRECTORY;        // 0x10
 constexpr DWORD kReparsePoint = FILE_ATTRIBUTE_REPARSE_POINT;  // 0x400
 constexpr DWORD kNameSurrogate = 0x20000000;                   // the bit IsReparseTagNameSurrogate tests
@@ -54,18 +52,39 @@ std::string to_utf8(std::wstring_view text) {
 }
 
 std::optional<std::string> system_message(std::uint32_t code) {
-    wchar_t* buffer = nullptr;
+    wchar_t* raw = nullptr;
     const DWORD length =
         ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0 || buffer == nullptr) return std::nullopt;
-    std::wstring_view text(buffer, length);
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+    const LocalText buffer(raw);
+    if (length == 0 || !buffer) return std::nullopt;
+    std::wstring_view text(buffer.get(), length);
     while (!text.empty() && (text.back() == L' ' || text.back() == L'\t' || text.back() == L'\r' || text.back() == L'\n'))
         text.remove_suffix(1);
-    std::string message = to_utf8(text);
-    ::LocalFree(buffer);
-    if (message.empty()) return std::nullopt;
-    return message;
+    if (text.empty()) return std::nullopt;
+    return to_utf8(text);
+}
+
+std::string shell_path(std::string_view path) {
+    std::string_view rest = path;
+    take_windows_prefix(rest);
+    const std::size_t prefix = path.size() - rest.size();
+    std::string normalized;
+    for (char c : path.substr(0, prefix)) normalized += is_path_separator(c) ? '\\' : c;
+    const bool rooted = !rest.empty() && is_path_separator(rest.front());
+    if (rooted) normalized += '\\';
+    bool first = true;
+    while (!rest.empty()) {
+        skip_path_separators(rest);
+        std::string_view segment = take_path_segment(rest);
+        if (segment.empty()) continue;
+        // A leading "." says "relative to here" and stays; inside the path it says nothing.
+        if (segment == "." && !(first && prefix == 0 && !rooted)) continue;
+        if (!first) normalized += '\\';
+        normalized += segment;
+        first = false;
+    }
+    return normalized;
 }
 
 KernelHandle open_for_attributes(const std::string& path) {
@@ -79,7 +98,7 @@ bool is_media_entry(const WIN32_FIND_DATAW& entry) {
     return !((entry.dwFileAttributes & kReparsePoint) && (entry.dwReserved0 & kNameSurrogate));
 }
 
-bool is_system_path_separator(char c) { return is_separator(c); }
+bool is_system_path_separator(char c) { return is_path_separator(c); }
 
 std::string os_error_text(int error_number) {
     return system_message(static_cast<std::uint32_t>(error_number)).value_or("Unknown error") + " (os error " +
@@ -87,29 +106,26 @@ std::string os_error_text(int error_number) {
 }
 
 std::string user_config_dir() {
-    wchar_t* folder = nullptr;
-    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
-    std::string path = SUCCEEDED(result) && folder ? to_utf8(folder) : std::string();
-    ::CoTaskMemFree(folder);
-    return path;
+    wchar_t* raw = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &raw);
+    // The call hands over a buffer even when it fails.
+    const CoTaskText folder(raw);
+    return SUCCEEDED(result) && folder ? to_utf8(folder.get()) : std::string();
 }
 
 bool absolute_paths_have_prefixes() { return true; }
 
 bool is_absolute(std::string_view path) {
-    const auto is_letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
-    if (path.size() >= 3 && is_letter(path[0]) && path[1] == ':' && is_separator(path[2])) return true;
-    if (path.size() < 3 || !is_separator(path[0]) || !is_separator(path[1])) return false;
-    // "\\?\…" and "\\.\…" are absolute as they stand; "\\server\share" needs both names.
-    if ((path[2] == '?' || path[2] == '.') && path.size() >= 4 && is_separator(path[3])) return true;
-    const std::size_t server_end = path.find_first_of("/\\", 2);
-    return server_end != std::string_view::npos && server_end > 2 && server_end + 1 < path.size() &&
-           !is_separator(path[server_end + 1]);
+    std::string_view rest = path;
+    const auto prefix = take_windows_prefix(rest);
+    if (!prefix) return false;
+    // "C:plays" is relative to that drive's current folder; the other prefixes are roots.
+    return prefix->kind != WindowsPrefix::Kind::drive || (!rest.empty() && is_path_separator(rest.front()));
 }
 
 std::string join_path(std::string_view base, std::string_view name) {
     std::string joined(base);
-    if (!joined.empty() && !is_separator(joined.back())) joined += '\\';
+    if (!joined.empty() && !is_path_separator(joined.back())) joined += '\\';
     joined += name;
     return joined;
 }
@@ -124,18 +140,20 @@ bool is_directory(const std::string& path) {
 Result<std::monostate, std::string> create_folders(const std::string& path) {
     const auto failure = [](DWORD code) { return Failure{os_error_text(static_cast<int>(code))}; };
     if (has_nul(path)) return failure(ERROR_INVALID_NAME);
+    // A drive, a share or a "\\?\" prefix is no folder to make.
+    std::string_view after_prefix = path;
+    take_windows_prefix(after_prefix);
+    const std::size_t prefix_end = path.size() - after_prefix.size();
     // The folder and each parent, longest first, each without trailing separators.
     std::vector<std::string> folders;
     std::string folder = path;
     while (!folder.empty()) {
-        while (folder.size() > 1 && is_separator(folder.back())) folder.pop_back();
+        while (folder.size() > 1 && is_path_separator(folder.back())) folder.pop_back();
         if (is_directory(folder)) break;
         folders.push_back(folder);
         const std::size_t separator = folder.find_last_of("/\\");
-        if (separator == std::string::npos || separator == 0) break;
+        if (separator == std::string::npos || separator <= prefix_end) break;
         folder.resize(separator);
-        // "C:" and "\\server\share" are no folders to make.
-        if (folder.size() == 2 && folder[1] == ':') break;
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         if (::CreateDirectoryW(to_utf16(*it).c_str(), nullptr)) continue;

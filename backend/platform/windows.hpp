@@ -24,6 +24,11 @@ std::wstring to_utf16(std::string_view utf8);
 // each unpaired surrogate becomes U+FFFD.
 std::string to_utf8(std::wstring_view utf16);
 
+// A path as the Shell's parser (SHCreateItemFromParsingName) takes it: '/' becomes '\',
+// repeated separators collapse and "." components go; ".." stays, and a leading prefix
+// (drive, share, \\?\) keeps its form.
+std::string shell_path(std::string_view path);
+
 // The system's message for an error code (a Win32 error or an HRESULT), with trailing
 // white space removed; nothing when the system has no text for it.
 std::optional<std::string> system_message(std::uint32_t code);
@@ -59,6 +64,37 @@ using FindHandle = UniqueHandle<HANDLE, CloseFind>;
 
 // Owns a GDI object such as a bitmap; DeleteObject when it goes.
 using GdiObject = UniqueHandle<HGDIOBJ, FreeWith<::DeleteObject>>;
+
+// Text the system allocated for the caller, each kind with the function that frees it:
+// FormatMessageW's buffer, a CoTaskMemAlloc'd path (SHGetKnownFolderPath) and a BSTR.
+using LocalText = UniqueHandle<wchar_t*, FreeWith<::LocalFree>>;
+using CoTaskText = UniqueHandle<wchar_t*, FreeWith<::CoTaskMemFree>>;
+using BstrText = UniqueHandle<BSTR, FreeWith<::SysFreeString>>;
+
+// COM on the calling thread, apartment-threaded as the Shell's handlers expect. A thread
+// that has COM already, in either mode, keeps what it has.
+class ComApartment {
+public:
+    // Until the owner goes: for a thread of our own that ends after its call.
+    ComApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment() {
+        // Every successful call, S_FALSE included, is matched by one CoUninitialize.
+        if (SUCCEEDED(result_)) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+    // For the rest of the calling thread's life, and set up once however often it is called:
+    // a worker that serves many calls keeps the handlers' libraries loaded between them,
+    // where the last apartment to go would unload them.
+    static void enter_for_thread_life() {
+        thread_local const bool entered = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        (void)entered;
+    }
+
+private:
+    HRESULT result_;
+};
 
 // Owns one reference to a COM object: adopts what a creating call hands back through
 // put(), releases it once.

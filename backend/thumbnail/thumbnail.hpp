@@ -16,13 +16,9 @@ using Thumbnail = Result<std::optional<std::string>, std::string>;
 
 // The Shell's thumbnail of the file at `file_path` (or its type's icon), as it comes: at
 // least 320 × 180 when the Shell can make that, never scaled here, alpha kept. Blocks
-// for as long as the Shell takes, so it runs on a worker thread. Builds for other systems
-// answer nothing without looking at the path.
+// for as long as the Shell takes, so it runs on a worker thread; it sets COM up on that
+// thread itself. Builds for other systems answer nothing without looking at the path.
 Thumbnail generate_video_thumbnail_windows(const std::string& file_path);
-
-// Prepares a worker thread for the call above (COM, apartment-threaded, left initialised
-// for the thread's life); does nothing on other systems.
-void prepare_worker_thread();
 
 // "data:image/png;base64," and the bytes in standard Base64 with padding, no line breaks.
 std::string png_data_url(std::string_view png);

@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 #include <wincodec.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,44 +23,6 @@ using platform::ComRef;
 
 constexpr SIZE kRequestedSize{320, 180};
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-std::string_view take_segment(std::string_view& rest) {
-    std::size_t end = 0;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
-    std::string_view segment = rest.substr(0, end);
-    rest.remove_prefix(end);
-    return segment;
-}
-
-// The length of a leading drive, share or \\?\ prefix; 0 when there is none.
-std::size_t prefix_length(std::string_view path) {
-    const auto is_drive = [](std::string_view text) {
-        return text.size() >= 2 && text[1] == ':' && ((text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z');
-    };
-    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
-        std::string_view rest = path.substr(2);
-        if (rest.size() >= 2 && (rest[0] == '?' || rest[0] == '.') && is_separator(rest[1])) {
-            const bool verbatim = rest[0] == '?';
-            rest.remove_prefix(2);
-            std::string_view first = take_segment(rest);
-            if (verbatim && first == "UNC") {
-                for (int part = 0; part < 2 && !rest.empty(); ++part) {
-                    rest.remove_prefix(1);
-                    take_segment(rest);
-                }
-            }
-            return path.size() - rest.size();
-        }
-        std::string_view server = take_segment(rest);
-        if (server.empty() || rest.empty()) return 0;
-        rest.remove_prefix(1);
-        if (take_segment(rest).empty()) return 0;
-        return path.size() - rest.size();
-    }
-    return is_drive(path) ? 2 : 0;
-}
-
 std::string hex_code(HRESULT code) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
@@ -75,12 +38,11 @@ std::string trimmed(std::string text) {
 std::string take_error_description() {
     ComRef<IErrorInfo> info;
     if (::GetErrorInfo(0, info.put()) != S_OK || !info) return {};
-    BSTR description = nullptr;
-    std::string text;
-    if (SUCCEEDED(info->GetDescription(&description)) && description)
-        text = trimmed(platform::to_utf8(std::wstring_view(description, ::SysStringLen(description))));
-    ::SysFreeString(description);
-    return text;
+    BSTR raw = nullptr;
+    const HRESULT result = info->GetDescription(&raw);
+    const platform::BstrText description(raw);
+    if (FAILED(result) || !description) return {};
+    return trimmed(platform::to_utf8(std::wstring_view(description.get(), ::SysStringLen(description.get()))));
 }
 
 Failure<std::string> failure(std::string_view step, HRESULT code) { return Failure{step_error(step, code)}; }
@@ -92,27 +54,6 @@ std::string step_error(std::string_view step, HRESULT code) {
     if (description.empty()) description = platform::system_message(static_cast<std::uint32_t>(code)).value_or("");
     std::string reason = description.empty() ? hex_code(code) : description + " (" + hex_code(code) + ")";
     return std::string(step) + ": " + reason;
-}
-
-std::string normalize_path(std::string_view path) {
-    const std::size_t prefix = prefix_length(path);
-    std::string normalized;
-    for (char c : path.substr(0, prefix)) normalized += is_separator(c) ? '\\' : c;
-    std::string_view rest = path.substr(prefix);
-    const bool rooted = !rest.empty() && is_separator(rest.front());
-    if (rooted) normalized += '\\';
-    bool first = true;
-    while (!rest.empty()) {
-        while (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
-        std::string_view segment = take_segment(rest);
-        if (segment.empty()) continue;
-        // A leading "." says "relative to here" and stays; inside the path it says nothing.
-        if (segment == "." && !(first && prefix == 0 && !rooted)) continue;
-        if (!first) normalized += '\\';
-        normalized += segment;
-        first = false;
-    }
-    return normalized;
 }
 
 Result<std::string, std::string> read_stream(IStream& stream, std::size_t capacity) {
@@ -183,17 +124,11 @@ Result<std::string, std::string> encode_png(platform::GdiObject bitmap) {
 
 }  // namespace windows
 
-void prepare_worker_thread() {
-    // Apartment-threaded, as the Shell's thumbnail providers expect. A thread already
-    // initialised (in either mode) keeps what it has; COM stays up for the thread's life.
-    (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-}
-
 Thumbnail generate_video_thumbnail_windows(const std::string& file_path) {
-    prepare_worker_thread();
+    platform::ComApartment::enter_for_thread_life();
     // The system reads a path only up to a NUL, that is as another path: it names nothing.
     if (has_nul(file_path)) return std::optional<std::string>();
-    const std::wstring path = platform::to_utf16(windows::normalize_path(file_path));
+    const std::wstring path = platform::to_utf16(platform::shell_path(file_path));
 
     platform::ComRef<IShellItemImageFactory> factory;
     HRESULT result = ::SHCreateItemFromParsingName(path.c_str(), nullptr, IID_IShellItemImageFactory, factory.put_void());

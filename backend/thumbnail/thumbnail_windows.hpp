@@ -23,10 +23,6 @@ inline constexpr std::size_t kReadBufferSize = 8 * 1024 * 1024;
 // neither exists.
 std::string step_error(std::string_view step, HRESULT code);
 
-// The '/' of a path given to the Shell becomes '\', repeated separators collapse and "."
-// components go; ".." stays, and a leading prefix (drive, share, \\?\) keeps its form.
-std::string normalize_path(std::string_view path);
-
 // The PNG file of a bitmap handed over by the Shell, with its size and alpha channel, or
 // the failure of the step that went wrong. The bitmap is deleted on every path.
 Result<std::string, std::string> encode_png(platform::GdiObject bitmap);

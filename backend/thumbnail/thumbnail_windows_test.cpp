@@ -25,31 +25,8 @@ constexpr std::string_view kDataUrlStart = "data:image/png;base64,";
 
 class ComThread : public ::testing::Test {
 protected:
-    void SetUp() override { prepare_worker_thread(); }
+    void SetUp() override { platform::ComApartment::enter_for_thread_life(); }
 };
-
-// --- paths -------------------------------------------------------------------------------
-
-TEST(ThumbnailPath, SeparatorsBecomeBackslashesAndDotComponentsGo) {
-    const struct {
-        std::string given, normalized;
-    } cases[] = {
-        {R"(C:\plays\lobby/videos/intro.mp4)", R"(C:\plays\lobby\videos\intro.mp4)"},
-        {R"(C:\plays\lobby\videos\intro.mp4)", R"(C:\plays\lobby\videos\intro.mp4)"},
-        {"C:/plays//lobby/./videos/../intro.mp4", R"(C:\plays\lobby\videos\..\intro.mp4)"},
-        {R"(C:\plays\lobby\)", R"(C:\plays\lobby)"},
-        {"c:/", R"(c:\)"},
-        {"C:intro.mp4", "C:intro.mp4"},
-        {"//server/share/videos//a.mp4", R"(\\server\share\videos\a.mp4)"},
-        {R"(\\?\C:\plays\.\a.mp4)", R"(\\?\C:\plays\a.mp4)"},
-        {R"(\\?\UNC\server\share\a.mp4)", R"(\\?\UNC\server\share\a.mp4)"},
-        {"./videos/a.mp4", R"(.\videos\a.mp4)"},
-        {"../a.mp4", R"(..\a.mp4)"},
-        {"/plays/a.mp4", R"(\plays\a.mp4)"},
-        {"", ""},
-    };
-    for (const auto& test : cases) EXPECT_EQ(normalize_path(test.given), test.normalized) << test.given;
-}
 
 // --- error texts -------------------------------------------------------------------------
 

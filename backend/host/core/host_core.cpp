@@ -4,7 +4,6 @@
 #include "commands/command_table.hpp"
 #include "common/answer.hpp"
 #include "common/app_config.hpp"
-#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::host {
 
@@ -19,7 +18,7 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.settings_dir = std::move(settings_dir);
     context_.dialogs = &platform.dialogs();
     context_.grants = &grants_;
-    workers_ = std::make_unique<commands::WorkerPool>(commands::WorkerPool::default_size(), thumbnail::prepare_worker_thread);
+    workers_ = std::make_unique<commands::WorkerPool>();
     dispatcher_ = std::make_unique<commands::Dispatcher>(
         commands::command_table(), context_, *workers_,
         [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); });

@@ -11,15 +11,14 @@
 //                send back the text it replies with, exactly once; serve
 //                HostCore::serve_media for media URLs and find_ui_file/decompress
 //                (embedded_ui.hpp) for the UI's files.
-//   window     - the operations below, called on the UI thread; on a native close request
-//                (the close button, Alt+F4) ask HostCore::close_requested whether to close.
+//   window     - the operations below, called on the UI thread; on a close request from
+//                the host's own side (a window's close button, Alt+F4) ask
+//                HostCore::close_requested whether to close.
 //   dialogs    - commands::DialogService, called on a worker thread that waits for the
 //                author's choice; the host shows the dialog on its UI thread.
 //
-// The desktop host (GTK + WebKitGTK) carries requests over a script message handler named
-// kMessageHandlerName (app_config.hpp): the page posts the request text and the handler
-// replies with the answer text, {"ok":VALUE} or {"err":VALUE}. It delivers a close request
-// to the page by running kCloseRequestedScript.
+// How a request and its answer travel, and how the page hears of a close request, is each
+// host's own business; nothing here depends on it.
 
 #include <functional>
 #include <string>

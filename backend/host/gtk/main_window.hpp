@@ -19,6 +19,10 @@ struct WindowOptions {
 
 // The one window: a GtkWindow holding the web view that runs the page, and the page's
 // channel to the host core. UI thread only.
+//
+// Requests travel over a script message handler named kMessageHandlerName (app_config.hpp):
+// the page posts the request text and the handler replies with the answer text,
+// {"ok":VALUE} or {"err":VALUE}. A close request reaches the page as kCloseRequestedScript.
 class MainWindow {
 public:
     // `on_destroyed` runs once, when the window is gone.

@@ -11,7 +11,6 @@
 #include "host/web/queued_dialogs.hpp"
 #include "play_root/media_grants.hpp"
 #include "settings/settings.hpp"
-#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::host::web {
 
@@ -63,7 +62,7 @@ int run_invoke(int argc, char** argv) {
 
     std::promise<Answer> answered;
     {
-        commands::WorkerPool workers(commands::WorkerPool::default_size(), thumbnail::prepare_worker_thread);
+        commands::WorkerPool workers;
         // No event loop here: an asynchronous answer is taken straight from the worker.
         commands::Dispatcher dispatcher(commands::command_table(), context, workers,
                                         [](std::function<void()> deliver) { deliver(); });

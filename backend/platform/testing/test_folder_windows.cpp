@@ -18,13 +18,12 @@ void remove_tree(const std::wstring& path) {
     }
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAW entry{};
-        HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
+        platform::FindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+        if (find) {
             do {
                 const std::wstring_view name = entry.cFileName;
                 if (name != L"." && name != L"..") remove_tree(path + L"\\" + std::wstring(name));
-            } while (::FindNextFileW(find, &entry));
-            ::FindClose(find);
+            } while (::FindNextFileW(find.get(), &entry));
         }
     }
     ::RemoveDirectoryW(path.c_str());

@@ -6,6 +6,4 @@ namespace brivo::thumbnail {
 
 Thumbnail generate_video_thumbnail_windows(const std::string&) { return std::optional<std::string>(); }
 
-void prepare_worker_thread() {}
-
 }  // namespace brivo::thumbnail
