@@ -364,6 +364,48 @@ describe('canvas', () => {
     await done();
   });
 
+  it('zooms out far enough to show all of a long playlist, by the menu, the fit button and zooming out', async () => {
+    const items = Array.from({ length: 80 }, (_, i) => video(`v${i}.mp4`, { file: 'videos/a.mp4', next: `v${(i + 1) % 80}.mp4` }));
+    const { page, done } = await openCanvas(playlistText('v0.mp4', items));
+    const zoomOut = page.getByRole('button', { name: 'Zoom Out' });
+    const allInView = async () => {
+      const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+      const boxes = await page.locator('.react-flow__node').evaluateAll((nodes) => nodes.map((n) => n.getBoundingClientRect().toJSON()));
+      const outside = boxes.filter(
+        (box) => box.left < area.x || box.top < area.y || box.right > area.x + area.width || box.bottom > area.y + area.height,
+      );
+      return { drawn: boxes.length, outside: outside.length };
+    };
+    // The first view stays at the canvas's usual lowest zoom, from which one may now zoom out.
+    assert.equal((await viewport(page)).zoom, 0.5);
+    assert.equal(await zoomOut.isEnabled(), true);
+
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
+    await page.waitForTimeout(500);
+    const fitted = await viewport(page);
+    assert.ok(fitted.zoom < 0.5 && fitted.zoom >= 0.05, `zoomed out to ${fitted.zoom}`);
+    assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
+    assert.equal(await zoomOut.isDisabled(), true, 'the fitted view is as far out as it goes');
+
+    // Zooming in and back out again stops at the same floor; the fit button finds the same view.
+    await page.getByRole('button', { name: 'Zoom In' }).click();
+    await page.getByRole('button', { name: 'Zoom In' }).click();
+    for (let i = 0; i < 12 && (await zoomOut.isEnabled()); i++) await zoomOut.click();
+    await frames(page);
+    assert.ok(Math.abs((await viewport(page)).zoom - fitted.zoom) < 1e-6);
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    await page.mouse.move(area.x + 100, area.y + 100);
+    await page.mouse.wheel(0, 700);
+    await frames(page);
+    await page.getByRole('button', { name: 'Fit View' }).click();
+    await frames(page);
+    const refitted = await viewport(page);
+    assert.ok(Math.abs(refitted.zoom - fitted.zoom) < 1e-6 && Math.abs(refitted.y - fitted.y) < 0.01, JSON.stringify({ fitted, refitted }));
+    assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
+    await done();
+  });
+
   it('colours the edges from the theme, following a switch to the dark scheme', async () => {
     const { page, done } = await openCanvas(
       playlistText('a.mp4', [video('a.mp4', { next: 'b.mp4' }), video('b.mp4', { serial_triggers: [{ receive: 1, jump_to: 'a.mp4' }] })]),
