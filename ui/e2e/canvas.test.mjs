@@ -266,6 +266,54 @@ describe('canvas', () => {
     await done();
   });
 
+  it('draws the links of the selected item emphasised and dims the others until nothing is selected', async () => {
+    const { page, done } = await openCanvas(
+      playlistText('a.mp4', [
+        video('a.mp4', { next: 'b.mp4' }),
+        video('b.mp4', { next: 'c.mp4' }),
+        image('logo.png', { file: 'images/logo.png', next: 'a.mp4', serial_triggers: [{ receive: 3, jump_to: 'c.mp4' }] }),
+        video('c.mp4', { next: 'logo.png' }),
+      ]),
+    );
+    const looks = () =>
+      page.evaluate(() =>
+        Object.fromEntries(
+          [...document.querySelectorAll('.react-flow__edge')].map((edge) => {
+            const group = edge.querySelector('.canvas-edge');
+            const piece = group.querySelector('path');
+            return [edge.querySelector('linearGradient').id.replace('edge-gradient-', ''), `${getComputedStyle(group).opacity} ${getComputedStyle(piece).strokeWidth}`];
+          }),
+        ),
+      );
+    const labelOpacities = () =>
+      page.locator('.canvas-edge-label').evaluateAll((labels) => labels.map((label) => `${label.textContent} ${getComputedStyle(label).opacity}`).sort());
+    const plain = { 'next-a.mp4': '1 1.5px', 'next-b.mp4': '1 1.5px', 'next-logo.png': '1 1.5px', 'serial-logo.png-0': '1 1.5px', 'next-c.mp4': '1 1.5px' };
+    assert.deepEqual(await looks(), plain);
+    assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);
+
+    await node(page, 'b.mp4').click();
+    await frames(page);
+    assert.deepEqual(await looks(), {
+      'next-a.mp4': '1 2.5px',
+      'next-b.mp4': '1 2.5px',
+      'next-logo.png': '0.2 1.5px',
+      'serial-logo.png-0': '0.2 1.5px',
+      'next-c.mp4': '0.2 1.5px',
+    });
+    assert.deepEqual(await labelOpacities(), ['3 0.2', '5s 0.2']);
+
+    await node(page, 'logo.png').click();
+    await frames(page);
+    assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);
+
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    await page.mouse.click(area.x + 10, area.y + 10);
+    await frames(page);
+    assert.deepEqual(await looks(), plain);
+    assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);
+    await done();
+  });
+
   it('brings an issue item into view from the status bar, also a second time', async () => {
     const items = Array.from({ length: 12 }, (_, i) => video(i === 7 ? 'gone.mp4' : `v${i}.mp4`));
     const { page, done } = await openCanvas(playlistText('v0.mp4', items), {

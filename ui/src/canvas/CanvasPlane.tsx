@@ -67,7 +67,8 @@ function useDocumentNodes(): PlaylistNode[] {
 
 function useDocumentEdges(): PlaylistEdgeRecord[] {
   const items = useEditor(keyedItems);
-  return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, previous), [items], []);
+  const selectedId = useEditor((state) => state.selectedId);
+  return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, selectedId, previous), [items, selectedId], []);
 }
 
 /**
@@ -129,6 +130,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
   }, [nodes]);
   const initialViewport = useInitialViewport(area, latestNodes);
   const lowestZoom = useLowestZoom(documentNodes);
+  // Dims every link at once, so that selecting changes only the records of the selected item's links.
+  const anySelected = useEditor((state) => state.selectedId !== null);
   // The edges' labels go into a layer of their own inside the toolkit's label layer,
   // which sits between the edges and the nodes.
   const [labelLayer, setLabelLayer] = useState<HTMLElement | null>(null);
@@ -196,7 +199,12 @@ export const CanvasPlane = memo(function CanvasPlane() {
 
   const empty = nodes.length === 0;
   return (
-    <div className="canvas-panel__dropzone" ref={area} onDragOver={onDragOver} onDrop={onDrop}>
+    <div
+      className={anySelected ? 'canvas-panel__dropzone canvas-panel__dropzone--selection' : 'canvas-panel__dropzone'}
+      ref={area}
+      onDragOver={onDragOver}
+      onDrop={onDrop}
+    >
       <EdgeLabelLayerContext.Provider value={labelLayer}>
         {initialViewport !== null && (
           <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
