@@ -346,6 +346,50 @@ describe('canvas', () => {
     await done();
   });
 
+  it('finds items by id or file name as the author types and steps through them with Enter and the arrows', async () => {
+    const items = Array.from({ length: 12 }, (_, i) => video(`v${i}.mp4`, { file: 'videos/a.mp4' }));
+    items.push(video('other', { file: 'videos/c.mp4' }));
+    const { page, done } = await openCanvas(playlistText('v0.mp4', items));
+    const box = page.getByPlaceholder('Find item…');
+    const status = page.locator('.canvas-panel__find-status');
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const centred = async (id) => {
+      const at = await node(page, id).boundingBox();
+      return Math.abs(at.x + at.width / 2 - (area.x + area.width / 2)) < 1 && Math.abs(at.y + at.height / 2 - (area.y + area.height / 2)) < 1;
+    };
+    assert.equal(await status.count(), 0, 'no status before a query');
+
+    await box.fill('V1');
+    assert.equal(await status.textContent(), '3 matches');
+    assert.equal((await editorState(page)).selectedId, null, 'typing alone selects nothing');
+    for (const [key, id, text] of [
+      ['Enter', 'v1.mp4', '1 of 3'],
+      ['ArrowDown', 'v10.mp4', '2 of 3'],
+      ['ArrowUp', 'v1.mp4', '1 of 3'],
+      ['ArrowUp', 'v11.mp4', '3 of 3'],
+      ['Enter', 'v1.mp4', '1 of 3'],
+    ]) {
+      await box.press(key);
+      assert.equal((await editorState(page)).selectedId, id, `after ${key}`);
+      assert.equal(await status.textContent(), text);
+      await page.waitForTimeout(450);
+      assert.ok(await centred(id), `${id} brought into view`);
+    }
+    assert.equal(await box.inputValue(), 'V1', 'the arrows leave the text alone');
+
+    // A file name finds the item placed from it.
+    await box.fill('C.MP4');
+    assert.equal(await status.textContent(), '1 match');
+    await box.press('Enter');
+    assert.equal((await editorState(page)).selectedId, 'other');
+
+    await box.fill('zzz');
+    assert.equal(await status.textContent(), 'No match');
+    await box.press('Enter');
+    assert.equal((await editorState(page)).selectedId, 'other');
+    await done();
+  });
+
   it('pans on wheel, zooms on ctrl+wheel, double-click and buttons, always within 0.5 to 2', async () => {
     const { page, done } = await openCanvas(playlistText('a.mp4', [video('a.mp4'), video('b.mp4')]));
     const area = await page.locator('.canvas-panel__dropzone').boundingBox();
