@@ -148,7 +148,7 @@ describe('library panel', () => {
     await done();
   });
 
-  it('a click on a row selects the items placed from its file in turn and brings each into view', async () => {
+  it('a click on a row, or Enter on it, selects the items placed from its file in turn and brings each into view', async () => {
     const root = playRoot({ 'videos/a.mp4': clip, 'videos/b.mp4': clip, 'images/logo.png': onePixelPng }, [
       item('video', 'a.mp4', 'videos/a.mp4'),
       ...Array.from({ length: 10 }, (_, i) => item('video', `b${i}`, 'videos/b.mp4')),
@@ -173,6 +173,18 @@ describe('library panel', () => {
       await page.waitForTimeout(450);
       assert.ok(await inMiddle(id), `${id} brought into view`);
     }
+
+    // From the keyboard: Tab reaches the rows in order, Enter does what a click does.
+    await page.locator('.library-panel__header').click();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.querySelector('.library-panel__item-name')?.textContent), 'b.mp4');
+    await page.keyboard.press('Enter');
+    assert.equal(await selected(), 'b0');
+    await page.keyboard.press('Enter');
+    assert.equal(await selected(), 'b1');
+    await page.waitForTimeout(450);
+    assert.ok(await inMiddle('b1'), 'b1 brought into view');
     await done();
   });
 

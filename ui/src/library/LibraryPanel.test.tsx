@@ -124,4 +124,18 @@ describe('library panel', () => {
     }
     expect(redraws.count).toBe(0);
   });
+
+  it('every row takes the keyboard focus, and Enter on it does what a click does', async () => {
+    const store = storeOf(scanOf(['videos/a.mp4', 'videos/b.mp4'], ['images/x.png']), [video('a.mp4'), video('b.mp4')]);
+    const { container } = await mount(store);
+    const rows = [...container.querySelectorAll<HTMLElement>('.library-panel__item')];
+    expect(rows.map((row) => row.tabIndex)).toEqual([0, 0, 0]);
+    const press = (row: HTMLElement, key: string) =>
+      act(() => void row.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+    press(rows[1]!, ' ');
+    press(rows[1]!, 'ArrowDown');
+    expect(store.get().focusRequest).toBeNull();
+    press(rows[1]!, 'Enter');
+    expect([store.get().selectedId, store.get().focusRequest?.id]).toEqual(['b.mp4', 'b.mp4']);
+  });
 });

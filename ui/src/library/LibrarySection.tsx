@@ -11,7 +11,7 @@ export interface RowEvents {
   readonly pointerAt: (entry: MediaEntry, kind: MediaKind, event: PointerEvent) => void;
   readonly left: () => void;
   readonly dragStarted: (entry: MediaEntry, kind: MediaKind, event: DragEvent) => void;
-  /** A click: the author wants to see where the file is used. */
+  /** A click, or Enter on the focused row: the author wants to see where the file is used. */
   readonly chosen: (entry: MediaEntry) => void;
 }
 
@@ -131,6 +131,10 @@ const LibraryRow = memo(
         onDragStart={(event) => events.dragStarted(entry, kind, event)}
         onDragEnd={events.left}
         onClick={() => events.chosen(entry)}
+        tabIndex={0}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') events.chosen(entry);
+        }}
       >
         <span className="library-panel__item-icon" aria-hidden="true">
           {ICONS[kind]}
