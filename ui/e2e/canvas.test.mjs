@@ -266,6 +266,54 @@ describe('canvas', () => {
     await done();
   });
 
+  it('draws the links of the selected item emphasised and dims the others until nothing is selected', async () => {
+    const { page, done } = await openCanvas(
+      playlistText('a.mp4', [
+        video('a.mp4', { next: 'b.mp4' }),
+        video('b.mp4', { next: 'c.mp4' }),
+        image('logo.png', { file: 'images/logo.png', next: 'a.mp4', serial_triggers: [{ receive: 3, jump_to: 'c.mp4' }] }),
+        video('c.mp4', { next: 'logo.png' }),
+      ]),
+    );
+    const looks = () =>
+      page.evaluate(() =>
+        Object.fromEntries(
+          [...document.querySelectorAll('.react-flow__edge')].map((edge) => {
+            const group = edge.querySelector('.canvas-edge');
+            const piece = group.querySelector('path');
+            return [edge.querySelector('linearGradient').id.replace('edge-gradient-', ''), `${getComputedStyle(group).opacity} ${getComputedStyle(piece).strokeWidth}`];
+          }),
+        ),
+      );
+    const labelOpacities = () =>
+      page.locator('.canvas-edge-label').evaluateAll((labels) => labels.map((label) => `${label.textContent} ${getComputedStyle(label).opacity}`).sort());
+    const plain = { 'next-a.mp4': '1 1.5px', 'next-b.mp4': '1 1.5px', 'next-logo.png': '1 1.5px', 'serial-logo.png-0': '1 1.5px', 'next-c.mp4': '1 1.5px' };
+    assert.deepEqual(await looks(), plain);
+    assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);
+
+    await node(page, 'b.mp4').click();
+    await frames(page);
+    assert.deepEqual(await looks(), {
+      'next-a.mp4': '1 2.5px',
+      'next-b.mp4': '1 2.5px',
+      'next-logo.png': '0.2 1.5px',
+      'serial-logo.png-0': '0.2 1.5px',
+      'next-c.mp4': '0.2 1.5px',
+    });
+    assert.deepEqual(await labelOpacities(), ['3 0.2', '5s 0.2']);
+
+    await node(page, 'logo.png').click();
+    await frames(page);
+    assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);
+
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    await page.mouse.click(area.x + 10, area.y + 10);
+    await frames(page);
+    assert.deepEqual(await looks(), plain);
+    assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);
+    await done();
+  });
+
   it('brings an issue item into view from the status bar, also a second time', async () => {
     const items = Array.from({ length: 12 }, (_, i) => video(i === 7 ? 'gone.mp4' : `v${i}.mp4`));
     const { page, done } = await openCanvas(playlistText('v0.mp4', items), {
@@ -295,6 +343,50 @@ describe('canvas', () => {
       await page.mouse.wheel(0, 600);
       await frames(page);
     }
+    await done();
+  });
+
+  it('finds items by id or file name as the author types and steps through them with Enter and the arrows', async () => {
+    const items = Array.from({ length: 12 }, (_, i) => video(`v${i}.mp4`, { file: 'videos/a.mp4' }));
+    items.push(video('other', { file: 'videos/c.mp4' }));
+    const { page, done } = await openCanvas(playlistText('v0.mp4', items));
+    const box = page.getByPlaceholder('Find item…');
+    const status = page.locator('.canvas-panel__find-status');
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const centred = async (id) => {
+      const at = await node(page, id).boundingBox();
+      return Math.abs(at.x + at.width / 2 - (area.x + area.width / 2)) < 1 && Math.abs(at.y + at.height / 2 - (area.y + area.height / 2)) < 1;
+    };
+    assert.equal(await status.count(), 0, 'no status before a query');
+
+    await box.fill('V1');
+    assert.equal(await status.textContent(), '3 matches');
+    assert.equal((await editorState(page)).selectedId, null, 'typing alone selects nothing');
+    for (const [key, id, text] of [
+      ['Enter', 'v1.mp4', '1 of 3'],
+      ['ArrowDown', 'v10.mp4', '2 of 3'],
+      ['ArrowUp', 'v1.mp4', '1 of 3'],
+      ['ArrowUp', 'v11.mp4', '3 of 3'],
+      ['Enter', 'v1.mp4', '1 of 3'],
+    ]) {
+      await box.press(key);
+      assert.equal((await editorState(page)).selectedId, id, `after ${key}`);
+      assert.equal(await status.textContent(), text);
+      await page.waitForTimeout(450);
+      assert.ok(await centred(id), `${id} brought into view`);
+    }
+    assert.equal(await box.inputValue(), 'V1', 'the arrows leave the text alone');
+
+    // A file name finds the item placed from it.
+    await box.fill('C.MP4');
+    assert.equal(await status.textContent(), '1 match');
+    await box.press('Enter');
+    assert.equal((await editorState(page)).selectedId, 'other');
+
+    await box.fill('zzz');
+    assert.equal(await status.textContent(), 'No match');
+    await box.press('Enter');
+    assert.equal((await editorState(page)).selectedId, 'other');
     await done();
   });
 
@@ -361,6 +453,48 @@ describe('canvas', () => {
     const refitted = await viewport(page);
     assert.ok(Math.abs(refitted.y - fitted.y) < 0.01 && Math.abs(refitted.zoom - fitted.zoom) < 1e-4, JSON.stringify({ fitted, refitted }));
     assert.ok(Math.abs(moving.y - fitted.y) > 1, 'the fit is animated');
+    await done();
+  });
+
+  it('zooms out far enough to show all of a long playlist, by the menu, the fit button and zooming out', async () => {
+    const items = Array.from({ length: 80 }, (_, i) => video(`v${i}.mp4`, { file: 'videos/a.mp4', next: `v${(i + 1) % 80}.mp4` }));
+    const { page, done } = await openCanvas(playlistText('v0.mp4', items));
+    const zoomOut = page.getByRole('button', { name: 'Zoom Out' });
+    const allInView = async () => {
+      const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+      const boxes = await page.locator('.react-flow__node').evaluateAll((nodes) => nodes.map((n) => n.getBoundingClientRect().toJSON()));
+      const outside = boxes.filter(
+        (box) => box.left < area.x || box.top < area.y || box.right > area.x + area.width || box.bottom > area.y + area.height,
+      );
+      return { drawn: boxes.length, outside: outside.length };
+    };
+    // The first view stays at the canvas's usual lowest zoom, from which one may now zoom out.
+    assert.equal((await viewport(page)).zoom, 0.5);
+    assert.equal(await zoomOut.isEnabled(), true);
+
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
+    await page.waitForTimeout(500);
+    const fitted = await viewport(page);
+    assert.ok(fitted.zoom < 0.5 && fitted.zoom >= 0.05, `zoomed out to ${fitted.zoom}`);
+    assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
+    assert.equal(await zoomOut.isDisabled(), true, 'the fitted view is as far out as it goes');
+
+    // Zooming in and back out again stops at the same floor; the fit button finds the same view.
+    await page.getByRole('button', { name: 'Zoom In' }).click();
+    await page.getByRole('button', { name: 'Zoom In' }).click();
+    for (let i = 0; i < 12 && (await zoomOut.isEnabled()); i++) await zoomOut.click();
+    await frames(page);
+    assert.ok(Math.abs((await viewport(page)).zoom - fitted.zoom) < 1e-6);
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    await page.mouse.move(area.x + 100, area.y + 100);
+    await page.mouse.wheel(0, 700);
+    await frames(page);
+    await page.getByRole('button', { name: 'Fit View' }).click();
+    await frames(page);
+    const refitted = await viewport(page);
+    assert.ok(Math.abs(refitted.zoom - fitted.zoom) < 1e-6 && Math.abs(refitted.y - fitted.y) < 0.01, JSON.stringify({ fitted, refitted }));
+    assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
     await done();
   });
 

@@ -207,8 +207,12 @@ describe('menus', () => {
     await page.locator('.menu-bar__label', { hasText: 'File' }).click();
     assert.equal(await page.locator('.menu-bar__dropdown-header').textContent(), 'Recent play-roots');
     assert.equal(await page.getByRole('button', { name: 'No recent play-roots' }).isDisabled(), true);
-    // A press outside the bar closes the menu.
+    // A press outside the bar closes the menu, and so does Escape.
     await page.mouse.click(600, 400);
+    await page.locator('.menu-bar__dropdown').waitFor({ state: 'detached' });
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').waitFor();
+    await page.keyboard.press('Escape');
     await page.locator('.menu-bar__dropdown').waitFor({ state: 'detached' });
     await done();
 
@@ -243,6 +247,9 @@ describe('status bar', () => {
       'Item "a.mp4": duplicate serial_trigger receive byte 0.',
     ]);
     assert.equal(await items.nth(0).isDisabled(), true);
+    await page.keyboard.press('Escape');
+    await page.locator('.canvas-panel__status-popover').waitFor({ state: 'detached' });
+    await page.locator('.canvas-panel__status-toggle').click();
     await items.nth(1).click();
     await page.locator('.canvas-panel__status-popover').waitFor({ state: 'detached' });
     await inspector(page).locator('.inspector-field__value').first().filter({ hasText: 'a.mp4' }).waitFor();

@@ -148,6 +148,46 @@ describe('library panel', () => {
     await done();
   });
 
+  it('a click on a row, or Enter on it, selects the items placed from its file in turn and brings each into view', async () => {
+    const root = playRoot({ 'videos/a.mp4': clip, 'videos/b.mp4': clip, 'images/logo.png': onePixelPng }, [
+      item('video', 'a.mp4', 'videos/a.mp4'),
+      ...Array.from({ length: 10 }, (_, i) => item('video', `b${i}`, 'videos/b.mp4')),
+      item('video', 'a.mp4(2)', 'videos/a.mp4'),
+    ]);
+    const { page, row, done } = await openEditor(root);
+    const selected = () => page.evaluate(() => window.brivoEditor.state().selectedId);
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const inMiddle = async (id) => {
+      const label = page.locator('.canvas-node__label', { hasText: new RegExp(`^${id.replace(/[.()]/g, '\\$&')}$`) });
+      const at = await label.boundingBox();
+      return Math.abs(at.x + at.width / 2 - (area.x + area.width / 2)) < 2;
+    };
+    for (const [name, id] of [
+      ['a.mp4', 'a.mp4'],
+      ['a.mp4', 'a.mp4(2)'],
+      ['a.mp4', 'a.mp4'],
+      ['logo.png', 'a.mp4'],
+    ]) {
+      await row(name).click();
+      assert.equal(await selected(), id, `after a click on ${name}`);
+      await page.waitForTimeout(450);
+      assert.ok(await inMiddle(id), `${id} brought into view`);
+    }
+
+    // From the keyboard: Tab reaches the rows in order, Enter does what a click does.
+    await page.locator('.library-panel__header').click();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.querySelector('.library-panel__item-name')?.textContent), 'b.mp4');
+    await page.keyboard.press('Enter');
+    assert.equal(await selected(), 'b0');
+    await page.keyboard.press('Enter');
+    assert.equal(await selected(), 'b1');
+    await page.waitForTimeout(450);
+    assert.ok(await inMiddle('b1'), 'b1 brought into view');
+    await done();
+  });
+
   it('a long list scrolls with the panel as a whole and draws the rows in view', async () => {
     const videos = Array.from({ length: 1000 }, (_, i) => `v${String(i).padStart(4, '0')}.mp4`);
     const images = Array.from({ length: 300 }, (_, i) => `i${String(i).padStart(3, '0')}.png`);

@@ -13,6 +13,8 @@ export interface PlaylistEdgeData extends Record<string, unknown> {
   readonly label: string | null;
   /** Signed distance of the curve's control point from the straight line; see `PlaylistEdge.bend`. */
   readonly bend: number;
+  /** The edge comes from or goes to the selected item. */
+  readonly linked: boolean;
 }
 
 export const PLAYLIST_EDGE_TYPE = 'playlistLink';
@@ -64,31 +66,34 @@ function CanvasEdgeView(props: EdgeProps<PlaylistEdgeRecord>) {
   const stroke = localReference(gradient);
   const arrowhead = localReference(arrowheadId(data.kind));
   const pieceClass = `canvas-edge__piece canvas-edge__piece--${data.kind}`;
+  const linked = data.linked ? ' canvas-edge--linked' : '';
   return (
     <>
-      <defs>
-        <linearGradient id={gradient} gradientUnits="userSpaceOnUse" x1={sourceX} y1={sourceY} x2={targetX} y2={targetY}>
-          <stop offset="0%" className={`canvas-edge__start canvas-edge__start--${data.kind}`} />
-          <stop offset="100%" className={`canvas-edge__end canvas-edge__end--${data.kind}`} />
-        </linearGradient>
-      </defs>
-      {data.kind === 'serial' ? (
-        <>
-          <DashedPiece piece={first} className={pieceClass} stroke={stroke} markerEnd={arrowhead} />
-          <DashedPiece piece={second} className={pieceClass} stroke={stroke} />
-        </>
-      ) : (
-        <>
-          <path className={pieceClass} d={firstPiece} stroke={stroke} markerEnd={arrowhead} />
-          <path className={pieceClass} d={secondPiece} stroke={stroke} />
-        </>
-      )}
+      <g className={`canvas-edge${linked}`}>
+        <defs>
+          <linearGradient id={gradient} gradientUnits="userSpaceOnUse" x1={sourceX} y1={sourceY} x2={targetX} y2={targetY}>
+            <stop offset="0%" className={`canvas-edge__start canvas-edge__start--${data.kind}`} />
+            <stop offset="100%" className={`canvas-edge__end canvas-edge__end--${data.kind}`} />
+          </linearGradient>
+        </defs>
+        {data.kind === 'serial' ? (
+          <>
+            <DashedPiece piece={first} className={pieceClass} stroke={stroke} markerEnd={arrowhead} />
+            <DashedPiece piece={second} className={pieceClass} stroke={stroke} />
+          </>
+        ) : (
+          <>
+            <path className={pieceClass} d={firstPiece} stroke={stroke} markerEnd={arrowhead} />
+            <path className={pieceClass} d={secondPiece} stroke={stroke} />
+          </>
+        )}
+      </g>
       {taken > 0 && <path key={taken} className="simulator-edge-taken" d={`${firstPiece} ${secondPiece}`} />}
       {data.label !== null &&
         labelLayer !== null &&
         createPortal(
           <div
-            className="canvas-edge-label"
+            className={`canvas-edge-label${data.linked ? ' canvas-edge-label--linked' : ''}`}
             style={{ transform: `translate(-50%, -50%) translate(${labelAt.x}px, ${labelAt.y}px)` }}
           >
             {data.label}

@@ -1,6 +1,7 @@
 import { ReactFlowProvider } from '@xyflow/react';
 
 import { CanvasPlane } from './CanvasPlane';
+import { FindBox } from './FindBox';
 import { StatusBar } from './StatusBar';
 
 // The middle panel: the node plane above the validation status bar.
@@ -11,6 +12,7 @@ export function CanvasPanel() {
         <ReactFlowProvider>
           <CanvasPlane />
         </ReactFlowProvider>
+        <FindBox />
       </div>
       <StatusBar />
     </div>

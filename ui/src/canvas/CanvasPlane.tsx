@@ -7,10 +7,11 @@ import {
   ReactFlow,
   applyNodeChanges,
   useReactFlow,
+  useStore,
 } from '@xyflow/react';
 import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DragEvent } from 'react';
 
 import { keyedItems } from '../editor/derived';
@@ -25,8 +26,8 @@ import { ArrowheadDefinitions, CanvasEdge, EdgeLabelLayerContext, PLAYLIST_EDGE_
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
-import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport } from './fit';
-import type { Size, Viewport, ZoomLimits } from './fit';
+import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
+import type { Rect, Size, Viewport, ZoomLimits } from './fit';
 import { buildFlowEdges, buildNodes } from './flowElements';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
@@ -66,7 +67,8 @@ function useDocumentNodes(): PlaylistNode[] {
 
 function useDocumentEdges(): PlaylistEdgeRecord[] {
   const items = useEditor(keyedItems);
-  return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, previous), [items], []);
+  const selectedId = useEditor((state) => state.selectedId);
+  return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, selectedId, previous), [items, selectedId], []);
 }
 
 /**
@@ -127,17 +129,22 @@ export const CanvasPlane = memo(function CanvasPlane() {
     latestNodes.current = nodes;
   }, [nodes]);
   const initialViewport = useInitialViewport(area, latestNodes);
+  const lowestZoom = useLowestZoom(documentNodes);
+  // Dims every link at once, so that selecting changes only the records of the selected item's links.
+  const anySelected = useEditor((state) => state.selectedId !== null);
   // The edges' labels go into a layer of their own inside the toolkit's label layer,
   // which sits between the edges and the nodes.
   const [labelLayer, setLabelLayer] = useState<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
 
   const fit = useCallback(
-    (only: readonly PlaylistNode[], limits: ZoomLimits, duration: number) => {
+    (only: readonly PlaylistNode[], limits: ZoomLimits | 'whole', duration: number) => {
       const element = area.current;
       if (!element) return;
-      const target = fittedViewport(only, { width: element.clientWidth, height: element.clientHeight }, limits);
-      if (!target) return;
+      const size = { width: element.clientWidth, height: element.clientHeight };
+      const box = nodesBox(only);
+      if (!box) return;
+      const target = fitViewport(box, size, limits === 'whole' ? wholeViewLimits(box, size) : limits);
       // The plane usually starts at this very view; moving it there again would only draw it all again.
       const now = flow.getViewport();
       if (duration === 0 && now.x === target.x && now.y === target.y && now.zoom === target.zoom) return;
@@ -160,7 +167,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
 
   const zoomToFitNonce = useEditor((state) => state.zoomToFitNonce);
   useEffect(() => {
-    if (ready && zoomToFitNonce > 0) fit(latestNodes.current, CANVAS_ZOOM, VIEW_TRANSITION_MS);
+    if (ready && zoomToFitNonce > 0) fit(latestNodes.current, 'whole', VIEW_TRANSITION_MS);
   }, [ready, zoomToFitNonce, fit]);
 
   const onNodeClick: NodeMouseHandler<PlaylistNode> = useCallback(
@@ -192,7 +199,12 @@ export const CanvasPlane = memo(function CanvasPlane() {
 
   const empty = nodes.length === 0;
   return (
-    <div className="canvas-panel__dropzone" ref={area} onDragOver={onDragOver} onDrop={onDrop}>
+    <div
+      className={anySelected ? 'canvas-panel__dropzone canvas-panel__dropzone--selection' : 'canvas-panel__dropzone'}
+      ref={area}
+      onDragOver={onDragOver}
+      onDrop={onDrop}
+    >
       <EdgeLabelLayerContext.Provider value={labelLayer}>
         {initialViewport !== null && (
           <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
@@ -207,7 +219,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
             onNodeDragStop={onNodeDragStop}
             onInit={onInit}
             onlyRenderVisibleElements
-            minZoom={CANVAS_ZOOM.min}
+            minZoom={lowestZoom}
             maxZoom={CANVAS_ZOOM.max}
             panOnScroll
             panOnScrollSpeed={0.5}
@@ -233,7 +245,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
                 className="react-flow__controls-fitview"
                 title="Fit View"
                 aria-label="Fit View"
-                onClick={() => fit(latestNodes.current, CANVAS_ZOOM, 0)}
+                onClick={() => fit(latestNodes.current, 'whole', 0)}
               >
                 <FitIcon />
               </ControlButton>
@@ -252,9 +264,22 @@ export const CanvasPlane = memo(function CanvasPlane() {
   );
 });
 
+function nodesBox(only: readonly PlaylistNode[]): Rect | null {
+  return boundingBox(only.map((node) => ({ ...node.position, width: NODE_WIDTH, height: NODE_HEIGHT })));
+}
+
 function fittedViewport(only: readonly PlaylistNode[], size: Size, limits: ZoomLimits): Viewport | null {
-  const box = boundingBox(only.map((node) => ({ ...node.position, width: NODE_WIDTH, height: NODE_HEIGHT })));
+  const box = nodesBox(only);
   return box && fitViewport(box, size, limits);
+}
+
+/**
+ * How far the author may zoom out: as far as showing every node needs. Taken from the
+ * document's nodes, so a drag changes it once, when the node is dropped.
+ */
+function useLowestZoom(documentNodes: readonly PlaylistNode[]): number {
+  const box = useMemo(() => nodesBox(documentNodes), [documentNodes]);
+  return useStore((state) => wholeViewLimits(box, { width: state.width, height: state.height }).min);
 }
 
 function FitIcon() {

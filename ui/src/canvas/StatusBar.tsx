@@ -4,7 +4,7 @@ import { editorIssues } from '../editor/derived';
 import { NO_ISSUES_TEXT, blockingCountText, countIssues, warningCountText } from '../editor/issueSummary';
 import { focusItem } from '../editor/operations';
 import { useEditor, useEditorStore } from '../editor/useEditor';
-import { useCloseOnOutsidePress } from '../state/useCloseOnOutsidePress';
+import { useDismiss } from '../state/useDismiss';
 
 // Issues are computed once per document, so moving a node does not draw the bar again.
 export const StatusBar = memo(function StatusBar() {
@@ -13,7 +13,7 @@ export const StatusBar = memo(function StatusBar() {
   const onFocusItem = (id: string) => store.update((state) => focusItem(state, id, performance.now()));
   const [open, setOpen] = useState(false);
   const bar = useRef<HTMLDivElement>(null);
-  useCloseOnOutsidePress(bar, open, useCallback(() => setOpen(false), []));
+  useDismiss(bar, open, useCallback(() => setOpen(false), []));
 
   if (issues.length === 0) {
     // The popover ends with the last issue; it must not reappear on its own with the next one.

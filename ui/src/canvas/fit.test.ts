@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport } from './fit';
+import { initialLayout } from '../editor/layout';
+import { playlist, video } from '../playlist/testing';
+import { CANVAS_ZOOM, FOCUS_ZOOM, LOWEST_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
+import type { Rect } from './fit';
 
 describe('fit', () => {
   it.each([
@@ -25,5 +28,43 @@ describe('fit', () => {
         { x: -3, y: 40, width: 1, height: 2 },
       ]),
     ).toEqual({ x: -3, y: 10, width: 8, height: 32 });
+  });
+});
+
+describe('the lowest zoom for the whole playlist', () => {
+  // The area of the tests above: the fitted box fills 1000 by 638 of it.
+  const area = { width: 1100, height: 700 };
+  const nodeBoxes = (n: number): Rect[] => {
+    const items = Array.from({ length: n }, (_, i) => video(`v${i}`));
+    return [...initialLayout(playlist('v0', items)).values()].map((p) => ({ ...p, width: 132, height: 124 }));
+  };
+  const inArea = (box: Rect, view: { x: number; y: number; zoom: number }) =>
+    box.x * view.zoom + view.x >= 0 &&
+    box.y * view.zoom + view.y >= 0 &&
+    (box.x + box.width) * view.zoom + view.x <= area.width &&
+    (box.y + box.height) * view.zoom + view.y <= area.height;
+
+  // On the circle of n items (radius 30·n from 7 items on) the box is 2r + 124 high,
+  // which the area's 638 units of height must hold.
+  it.each([
+    [10, CANVAS_ZOOM.min, true],
+    [28, 638 / (2 * 840 + 124), true],
+    [80, 638 / (2 * 2400 + 124), true],
+    [2000, LOWEST_ZOOM, false],
+  ])('%i items: lowest zoom %f, every node in view after a fit: %s', (n, lowest, allInView) => {
+    const boxes = nodeBoxes(n);
+    const limits = wholeViewLimits(boundingBox(boxes), area);
+    expect(limits.min).toBeCloseTo(lowest, 9);
+    expect(limits.max).toBe(CANVAS_ZOOM.max);
+    const view = fitViewport(boundingBox(boxes)!, area, limits);
+    expect(boxes.every((box) => inArea(box, view))).toBe(allInView);
+  });
+
+  it('a playlist that fits at the canvas limits keeps exactly those limits', () => {
+    expect(wholeViewLimits(boundingBox(nodeBoxes(10)), area)).toBe(CANVAS_ZOOM);
+    expect(wholeViewLimits(boundingBox(nodeBoxes(1)), area)).toBe(CANVAS_ZOOM);
+    expect(wholeViewLimits(null, area)).toBe(CANVAS_ZOOM);
+    // Not yet measured: nothing to fit into, so nothing to lower.
+    expect(wholeViewLimits(boundingBox(nodeBoxes(80)), { width: 0, height: 0 })).toBe(CANVAS_ZOOM);
   });
 });

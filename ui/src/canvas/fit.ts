@@ -26,6 +26,11 @@ export interface ZoomLimits {
 }
 
 export const CANVAS_ZOOM: ZoomLimits = { min: 0.5, max: 2 };
+/**
+ * However large the playlist, the view never zooms out further: below this a node is a
+ * few pixels across and the canvas would draw every node of a huge playlist at once.
+ */
+export const LOWEST_ZOOM = 0.05;
 /** Focusing one item never zooms in as far as the canvas allows: the node keeps its neighbours in view. */
 export const FOCUS_ZOOM: ZoomLimits = { min: 0.5, max: 1.2 };
 
@@ -34,20 +39,40 @@ const FIT_SHRINK = 1.1;
 
 const margin = (size: number) => Math.floor((size - size / FIT_SHRINK) / 2);
 
+/** The zoom at which `box` exactly fills `area` less the fit margin; NaN for a box of no extent. */
+function fillingZoom(box: Rect, area: Size): number {
+  const room = { width: area.width - 2 * margin(area.width), height: area.height - 2 * margin(area.height) };
+  return Math.min(room.width / box.width, room.height / box.height);
+}
+
 /**
  * The view that centres `box` in `area` and scales it to fill the area less an
  * equal margin on each side, the zoom then clamped to `limits`. A box of no
  * extent (one point) gets the largest zoom allowed.
  */
 export function fitViewport(box: Rect, area: Size, limits: ZoomLimits): Viewport {
-  const room = { width: area.width - 2 * margin(area.width), height: area.height - 2 * margin(area.height) };
-  const scale = Math.min(room.width / box.width, room.height / box.height);
+  const scale = fillingZoom(box, area);
   const zoom = Math.min(limits.max, Math.max(limits.min, Number.isNaN(scale) ? limits.max : scale));
   return {
     x: area.width / 2 - (box.x + box.width / 2) * zoom,
     y: area.height / 2 - (box.y + box.height / 2) * zoom,
     zoom,
   };
+}
+
+/**
+ * The zoom limits for showing the whole playlist (zoom to fit, the fit button, zooming
+ * out): the canvas's own, except that a playlist too large to fit at the canvas's lowest
+ * zoom may be zoomed out until all of it fits, down to `LOWEST_ZOOM`. Without this, a long
+ * playlist's circle could never be seen whole, and its fit would centre on the circle's
+ * empty middle. `box` holds every node; none, or an area not yet measured, keeps the
+ * canvas's limits.
+ */
+export function wholeViewLimits(box: Rect | null, area: Size): ZoomLimits {
+  if (box === null || area.width <= 0 || area.height <= 0) return CANVAS_ZOOM;
+  const scale = fillingZoom(box, area);
+  if (!(scale < CANVAS_ZOOM.min)) return CANVAS_ZOOM;
+  return { min: Math.max(LOWEST_ZOOM, scale), max: CANVAS_ZOOM.max };
 }
 
 /** The smallest box holding every given box; null for none. */

@@ -66,7 +66,7 @@ describe('canvas nodes', () => {
 describe('canvas edges', () => {
   it('join the items by key and keep ids unique where item ids repeat', () => {
     const items = [video('a', { next: 'b' }), video('b', { serial_triggers: jumps([1, 'a']) }), video('a', { next: 'b' })];
-    const edges = buildFlowEdges(keyed(items), []);
+    const edges = buildFlowEdges(keyed(items), null, []);
     expect(edges.map((edge) => [edge.id, edge.source, edge.target])).toEqual([
       ['next-a', 'k0', 'k1'],
       ['serial-b-0', 'k1', 'k0'],
@@ -76,9 +76,36 @@ describe('canvas edges', () => {
 
   it('are handed back unchanged unless their ends or looks change', () => {
     const items = [image('a', { next: 'b' }), video('b', { next: 'c' }), video('c')];
-    const first = buildFlowEdges(keyed(items), []);
-    const relabelled = buildFlowEdges(keyed([{ ...items[0]!, timeout: 9 }, items[1]!, items[2]!]), first);
+    const first = buildFlowEdges(keyed(items), null, []);
+    const relabelled = buildFlowEdges(keyed([{ ...items[0]!, timeout: 9 }, items[1]!, items[2]!]), null, first);
     expect(relabelled.map((edge, i) => edge === first[i])).toEqual([false, true]);
     expect(relabelled[0]!.data?.label).toBe('9s');
+  });
+
+  it('mark the links of the selected item, rebuilding only the edges whose mark changes', () => {
+    const items = [
+      video('a', { next: 'b' }),
+      video('b', { next: 'c' }),
+      video('c', { serial_triggers: jumps([1, 'a']) }),
+      video('d', { serial_triggers: jumps([2, 'd']) }),
+      // Shares the id "a": selecting "a" selects both.
+      video('a', { file: 'videos/a2', next: 'd' }),
+    ];
+    let previous = buildFlowEdges(keyed(items), null, []);
+    expect(previous.map((edge) => edge.id)).toEqual(['next-a', 'next-b', 'serial-c-0', 'serial-d-0', 'next-a~2']);
+    expect(previous.every((edge) => edge.data?.linked === false)).toBe(true);
+    const steps: [selected: string | null, linked: boolean[], rebuilt: boolean[]][] = [
+      ['b', [true, true, false, false, false], [true, true, false, false, false]],
+      ['c', [false, true, true, false, false], [true, false, true, false, false]],
+      ['d', [false, false, false, true, true], [false, true, true, true, true]],
+      ['a', [true, false, true, false, true], [true, false, true, true, false]],
+      [null, [false, false, false, false, false], [true, false, true, false, true]],
+    ];
+    for (const [selected, linked, rebuilt] of steps) {
+      const edges = buildFlowEdges(keyed(items), selected, previous);
+      expect(edges.map((edge) => edge.data?.linked), `selected ${selected}`).toEqual(linked);
+      expect(edges.map((edge, i) => edge !== previous[i]), `selected ${selected}`).toEqual(rebuilt);
+      previous = edges;
+    }
   });
 });

@@ -73,17 +73,26 @@ export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode
 /**
  * The edges of the document between the items' nodes. Ids are those of the document
  * ("next-a", "serial-a-0"); where repeated ids would make two alike, the later one gets
- * a number, as the toolkit needs them unique.
+ * a number, as the toolkit needs them unique. An edge into or out of an item carrying
+ * `selectedId` is marked linked; the others stay as they are (the canvas dims them as a
+ * whole), so a new selection changes only the records of the edges it touches.
  */
-export function buildFlowEdges(items: readonly KeyedItem[], previous: readonly PlaylistEdgeRecord[]): PlaylistEdgeRecord[] {
+export function buildFlowEdges(
+  items: readonly KeyedItem[],
+  selectedId: string | null,
+  previous: readonly PlaylistEdgeRecord[],
+): PlaylistEdgeRecord[] {
   const before = new Map(previous.map((edge) => [edge.id, edge]));
   const taken = new Set<string>();
   return buildEdges(items.map(({ item }) => item)).map((edge) => {
     let id = edge.id;
     for (let n = 2; taken.has(id); n++) id = `${edge.id}~${n}`;
     taken.add(id);
-    const source = items[edge.source]!.key;
-    const target = items[edge.target]!.key;
+    const from = items[edge.source]!;
+    const to = items[edge.target]!;
+    const source = from.key;
+    const target = to.key;
+    const linked = selectedId !== null && (from.item.id === selectedId || to.item.id === selectedId);
     const old = before.get(id);
     if (
       old?.data &&
@@ -91,7 +100,8 @@ export function buildFlowEdges(items: readonly KeyedItem[], previous: readonly P
       old.target === target &&
       old.data.kind === edge.kind &&
       old.data.label === edge.label &&
-      old.data.bend === edge.bend
+      old.data.bend === edge.bend &&
+      old.data.linked === linked
     ) {
       return old;
     }
@@ -100,7 +110,7 @@ export function buildFlowEdges(items: readonly KeyedItem[], previous: readonly P
       type: PLAYLIST_EDGE_TYPE,
       source,
       target,
-      data: { kind: edge.kind, label: edge.label, bend: edge.bend },
+      data: { kind: edge.kind, label: edge.label, bend: edge.bend, linked },
       selectable: false,
       focusable: false,
     };

@@ -5,6 +5,7 @@ import {
   deleteItem,
   dismissSaveErrors,
   focusItem,
+  focusItemWithFile,
   hideToast,
   moveItem,
   saveFailed,
@@ -217,6 +218,29 @@ describe('set play_start, select, focus, zoom to fit', () => {
     expect([again, clockBack, later].map((s) => s.focusRequest?.nonce)).toEqual([1001, 1002, 5000]);
   });
 
+  it('focusing by file walks through the items placed from it, going round, and ignores an unused file', () => {
+    const doc = playlist('', [
+      video('a', { file: 'videos/x.mp4' }),
+      video('b', { file: 'videos/y.mp4' }),
+      video('c', { file: 'videos/x.mp4' }),
+      // Shares an id with the first: one stop, as both are selected together.
+      video('a', { file: 'videos/x.mp4' }),
+    ]);
+    const steps: [string, string | null, string | null][] = [
+      ['videos/x.mp4', null, 'a'],
+      ['videos/x.mp4', 'a', 'c'],
+      ['videos/x.mp4', 'c', 'a'],
+      ['videos/x.mp4', 'b', 'a'],
+      ['videos/y.mp4', 'b', 'b'],
+    ];
+    for (const [file, selected, focused] of steps) {
+      const next = focusItemWithFile(editor(doc, { selectedId: selected }), file, 7);
+      expect([next.selectedId, next.focusRequest?.id], `${file} from ${selected}`).toEqual([focused, focused]);
+    }
+    const before = editor(doc, { selectedId: 'b' });
+    expect(focusItemWithFile(before, 'videos/unused.mp4', 7)).toBe(before);
+  });
+
   it('zoom to fit raises its counter by one', () => {
     expect(zoomToFit(zoomToFit(base())).zoomToFitNonce).toBe(2);
   });
@@ -232,6 +256,7 @@ describe('unsaved flag', () => {
     ['move item', (s) => moveItem(s, 'a', { x: 3, y: 3 }), false],
     ['select', (s) => select(s, 'a'), false],
     ['focus item', (s) => focusItem(s, 'a', 1), false],
+    ['focus item by file', (s) => focusItemWithFile(s, 'videos/a', 1), false],
     ['zoom to fit', zoomToFit, false],
   ])('%s marks unsaved: %s', (_, operation, dirty) => {
     expect(operation(clean()).isDirty).toBe(dirty);

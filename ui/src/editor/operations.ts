@@ -5,6 +5,7 @@ import { DEFAULT_IMAGE_TIMEOUT_S, IMAGE_TYPE } from '../playlist/itemRules';
 import { editorBaseName } from '../playlist/references';
 import { OPTIONAL_ITEM_FIELDS } from '../playlist/types';
 import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
+import { idsWithFile, stepMatch } from './find';
 import type { Point } from './layout';
 import { itemKey } from './state';
 import type { EditorState } from './state';
@@ -149,6 +150,16 @@ export function focusItem(state: EditorState, id: string, now: number): EditorSt
   const previous = state.focusRequest?.nonce;
   const nonce = previous !== undefined && now <= previous ? previous + 1 : now;
   return { ...state, selectedId: id, focusRequest: { id, nonce } };
+}
+
+/**
+ * Focuses an item placed from the file: the first, or the one after the selected one when
+ * that is placed from it too, so that asking again walks through them all. Nothing
+ * happens for a file no item uses.
+ */
+export function focusItemWithFile(state: EditorState, relativePath: string, now: number): EditorState {
+  const id = stepMatch(idsWithFile(state.document.playlist, relativePath), state.selectedId, 1);
+  return id === null ? state : focusItem(state, id, now);
 }
 
 export function zoomToFit(state: EditorState): EditorState {

@@ -63,7 +63,9 @@ function ItemFields({ item }: { item: Item }) {
     <div className="inspector-panel__body">
       <div className="inspector-field inspector-field--row">
         <span className="inspector-field__label">id</span>
-        <span className="inspector-field__value">{id}</span>
+        <span className="inspector-field__value" title={id}>
+          {id}
+        </span>
       </div>
 
       <div className="inspector-field inspector-field--row">

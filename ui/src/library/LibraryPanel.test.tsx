@@ -93,4 +93,49 @@ describe('library panel', () => {
     act(() => store.update((s) => updateFields(s, 'a.mp4', { file: 'videos/b.mp4' })));
     expect(redraws.count).toBe(1);
   });
+
+  it('a click on a row focuses the items placed from its file in turn, without redrawing the panel', async () => {
+    const store = storeOf(scanOf(['videos/a.mp4', 'videos/b.mp4', 'videos/a long name that the panel cuts.mp4']), [
+      video('a.mp4'),
+      video('b.mp4'),
+      video('a.mp4(2)', { file: 'videos/a.mp4' }),
+    ]);
+    const { container, redraws } = await mount(store);
+    const row = (name: string) =>
+      [...container.querySelectorAll<HTMLElement>('.library-panel__item')].find(
+        (item) => item.querySelector('.library-panel__item-name')!.textContent === name,
+      )!;
+    // A name cut short by the panel shows whole under the pointer.
+    expect([...container.querySelectorAll('.library-panel__item-name')].map((name) => name.getAttribute('title'))).toEqual([
+      'a.mp4',
+      'b.mp4',
+      'a long name that the panel cuts.mp4',
+    ]);
+    const focused = () => [store.get().selectedId, store.get().focusRequest?.id];
+    for (const [name, expected] of [
+      ['a.mp4', 'a.mp4'],
+      ['a.mp4', 'a.mp4(2)'],
+      ['a.mp4', 'a.mp4'],
+      ['b.mp4', 'b.mp4'],
+      ['a long name that the panel cuts.mp4', 'b.mp4'],
+    ] as const) {
+      act(() => row(name).click());
+      expect(focused(), `after a click on ${name}`).toEqual([expected, expected]);
+    }
+    expect(redraws.count).toBe(0);
+  });
+
+  it('every row takes the keyboard focus, and Enter on it does what a click does', async () => {
+    const store = storeOf(scanOf(['videos/a.mp4', 'videos/b.mp4'], ['images/x.png']), [video('a.mp4'), video('b.mp4')]);
+    const { container } = await mount(store);
+    const rows = [...container.querySelectorAll<HTMLElement>('.library-panel__item')];
+    expect(rows.map((row) => row.tabIndex)).toEqual([0, 0, 0]);
+    const press = (row: HTMLElement, key: string) =>
+      act(() => void row.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+    press(rows[1]!, ' ');
+    press(rows[1]!, 'ArrowDown');
+    expect(store.get().focusRequest).toBeNull();
+    press(rows[1]!, 'Enter');
+    expect([store.get().selectedId, store.get().focusRequest?.id]).toEqual(['b.mp4', 'b.mp4']);
+  });
 });

@@ -1,7 +1,8 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 
 import { placedFiles } from '../editor/derived';
-import { useEditor, usePlayRootPath } from '../editor/useEditor';
+import { focusItemWithFile } from '../editor/operations';
+import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { writeDragPayload } from '../playlist/dragPayload';
@@ -27,6 +28,7 @@ export function LibraryPanel() {
   // the sets keeps those edits from redrawing thousands of rows.
   const placed = useEditor(placedFiles, sameSet);
   const host = useHost();
+  const store = useEditorStore();
   const playRoot = usePlayRootPath();
   const [preview] = useState(createPreviewStore);
   const panel = useRef<HTMLDivElement>(null);
@@ -63,8 +65,9 @@ export function LibraryPanel() {
         // behind at the row; it goes until the pointer comes back.
         preview.show(null);
       },
+      chosen: (entry) => store.update((state) => focusItemWithFile(state, entry.relative_path, performance.now())),
     };
-  }, [preview, host, playRoot]);
+  }, [preview, host, playRoot, store]);
 
   return (
     <div className="library-panel" ref={panel}>

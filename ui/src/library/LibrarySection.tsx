@@ -11,6 +11,8 @@ export interface RowEvents {
   readonly pointerAt: (entry: MediaEntry, kind: MediaKind, event: PointerEvent) => void;
   readonly left: () => void;
   readonly dragStarted: (entry: MediaEntry, kind: MediaKind, event: DragEvent) => void;
+  /** A click, or Enter on the focused row: the author wants to see where the file is used. */
+  readonly chosen: (entry: MediaEntry) => void;
 }
 
 const ICONS: Record<MediaKind, string> = { video: '🎬', image: '🖼️' };
@@ -128,11 +130,18 @@ const LibraryRow = memo(
         onPointerLeave={events.left}
         onDragStart={(event) => events.dragStarted(entry, kind, event)}
         onDragEnd={events.left}
+        onClick={() => events.chosen(entry)}
+        tabIndex={0}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') events.chosen(entry);
+        }}
       >
         <span className="library-panel__item-icon" aria-hidden="true">
           {ICONS[kind]}
         </span>
-        <span className="library-panel__item-name">{entry.name}</span>
+        <span className="library-panel__item-name" title={entry.name}>
+          {entry.name}
+        </span>
         {placed && (
           <span className="library-panel__item-check" aria-label="placed">
             ✓

@@ -1,6 +1,6 @@
 import { memo, useCallback, useRef, useState } from 'react';
 
-import { useCloseOnOutsidePress } from '../state/useCloseOnOutsidePress';
+import { useDismiss } from '../state/useDismiss';
 
 type MenuName = 'File' | 'View' | 'Help';
 
@@ -30,7 +30,7 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuB
   const [open, setOpen] = useState<MenuName | null>(null);
   const bar = useRef<HTMLDivElement>(null);
   const close = useCallback(() => setOpen(null), []);
-  useCloseOnOutsidePress(bar, open !== null, close);
+  useDismiss(bar, open !== null, close);
 
   // The dropdown closes before the entry's action runs, so a message box it opens never
   // sits above an open menu.
