@@ -1,76 +1,142 @@
 #include <gst/gst.h>
-#include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
-#include "common/unique_handle.hpp"
 #include "media_probe/bounded_call.hpp"
+#include "media_probe/gstreamer_pipeline.hpp"
 #include "media_probe/media_probe.hpp"
 
 namespace brivo::media_probe {
 namespace {
 
-// Every handle below comes with a reference or allocation of its own (transfer full),
-// which the owner takes over and releases once; none is floating.
-template <class T>
-using GObjectOwner = UniqueHandle<T*, FreeWith<g_object_unref>>;
-using ErrorOwner = UniqueHandle<GError*, FreeWith<g_error_free>>;
-using TextOwner = UniqueHandle<gchar*, FreeWith<g_free>>;
+using gstreamer::Clock;
+using gstreamer::PipelineOwner;
 
-// GStreamer wants one initialisation per process; the web view may have done it
-// already, which is harmless. Loading the plugin registry can take a while on the
-// very first run, so it stays outside the probe's time limit.
-bool gstreamer_ready() {
-    static const bool ready = [] {
-        GError* raw = nullptr;
-        const bool ok = gst_init_check(nullptr, nullptr, &raw);
-        ErrorOwner error(raw);
-        return ok;
-    }();
-    return ready;
+// Lengths past this are garbage from a broken file or an "unknown" that slipped through
+// arithmetic (GST_CLOCK_TIME_NONE less an offset), never a real playing time.
+constexpr GstClockTime longest_length = GstClockTime{10'000} * 3600 * GST_SECOND;
+
+// The end of the last sample read so far, over every stream. A sample that states no
+// duration (every frame of a recorder-made WebM) ends where it starts, as browsers and
+// the recorders' own stated lengths count it.
+class EndOfStreams {
+public:
+    void saw(const GstBuffer* buffer) {
+        GstClockTime start = GST_BUFFER_PTS(buffer);
+        if (!GST_CLOCK_TIME_IS_VALID(start)) start = GST_BUFFER_DTS(buffer);
+        if (!GST_CLOCK_TIME_IS_VALID(start) || start > longest_length) return;
+        GstClockTime length = GST_BUFFER_DURATION(buffer);
+        if (!GST_CLOCK_TIME_IS_VALID(length) || length > longest_length) length = 0;
+        std::lock_guard lock(mutex_);
+        end_ = std::max(end_, start + length);
+    }
+    GstClockTime end() {
+        std::lock_guard lock(mutex_);
+        return end_;
+    }
+
+private:
+    std::mutex mutex_;
+    GstClockTime end_ = 0;
+};
+
+struct Probe {
+    EndOfStreams ends;
+    GstElement* pipeline = nullptr;  // owned by the caller's PipelineOwner
+};
+
+GstPadProbeReturn on_buffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) static_cast<Probe*>(data)->ends.saw(buffer);
+    return GST_PAD_PROBE_OK;
 }
 
-std::optional<std::int64_t> discover(const std::string& uri, GstClockTime timeout) {
-    GError* raw = nullptr;
-    GObjectOwner<GstDiscoverer> discoverer(gst_discoverer_new(timeout, &raw));
-    ErrorOwner new_error(raw);
-    if (!discoverer) return std::nullopt;
-    raw = nullptr;
-    // Blocking mode runs its own loop on a private context, so any thread may call it.
-    GObjectOwner<GstDiscovererInfo> info(gst_discoverer_discover_uri(discoverer.get(), uri.c_str(), &raw));
-    ErrorOwner discover_error(raw);
-    if (!info || gst_discoverer_info_get_result(info.get()) != GST_DISCOVERER_OK) return std::nullopt;
-    const GstClockTime duration = gst_discoverer_info_get_duration(info.get());
-    // Still pictures and streams report no length, or 0.
-    if (!GST_CLOCK_TIME_IS_VALID(duration) || duration == 0) return std::nullopt;
-    return static_cast<std::int64_t>((duration + GST_MSECOND / 2) / GST_MSECOND);
+// Each stream the demuxer finds ends in a sink that takes samples as fast as they come.
+void on_stream(GstElement*, GstPad* pad, gpointer data) {
+    auto* probe = static_cast<Probe*>(data);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!sink) return;
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add(GST_BIN(probe->pipeline), sink);
+    GstPad* sink_pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sink_pad);
+    gst_object_unref(sink_pad);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, on_buffer, probe, nullptr);
+    gst_element_sync_state_with_parent(sink);
+}
+
+// Reads the samples from where the pipeline stands to the end of the file; the end of
+// the last one, or nothing when none came or the file did not end in time.
+std::optional<GstClockTime> read_to_end(GstElement* pipeline, Probe& probe, Clock::time_point deadline) {
+    if (!gstreamer::change_state(pipeline, GST_STATE_PLAYING, deadline)) return std::nullopt;
+    if (gstreamer::wait_for(pipeline, GST_MESSAGE_EOS, deadline) != GST_MESSAGE_EOS) return std::nullopt;
+    const GstClockTime end = probe.ends.end();
+    if (end == 0) return std::nullopt;
+    return end;
+}
+
+// Only what the file proves is a length. A stated length is not trusted as it comes:
+// recorders that write as they go state none, and what the demuxer then offers is an
+// estimate (250 ms for a WebM of 3 s). So the samples are read from shortly before the
+// stated end up to the real one, which confirms or corrects it cheaply even for a large
+// file; without a stated length, or when the file ends before the stated end, it is
+// read from the start.
+std::optional<std::int64_t> measure(const std::string& file_path, Clock::time_point deadline) {
+    auto probe = std::make_unique<Probe>();
+    PipelineOwner pipeline(gst_pipeline_new(nullptr));
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* demuxer = gst_element_factory_make("parsebin", nullptr);
+    if (!pipeline || !source || !demuxer) {
+        if (source) gst_object_unref(gst_object_ref_sink(source));
+        if (demuxer) gst_object_unref(gst_object_ref_sink(demuxer));
+        return std::nullopt;
+    }
+    probe->pipeline = pipeline.get();
+    g_object_set(source, "location", file_path.c_str(), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), source, demuxer, nullptr);
+    if (!gst_element_link(source, demuxer)) return std::nullopt;
+    g_signal_connect(demuxer, "pad-added", G_CALLBACK(on_stream), probe.get());
+
+    if (!gstreamer::change_state(pipeline.get(), GST_STATE_PAUSED, deadline)) return std::nullopt;
+    gint64 stated = -1;
+    if (!gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &stated) || stated <= 0 ||
+        static_cast<GstClockTime>(stated) > longest_length) {
+        stated = 0;
+    }
+    const GstClockTime from = static_cast<GstClockTime>(std::max<gint64>(stated - GST_SECOND, 0));
+    std::optional<GstClockTime> end;
+    if (from > 0 && gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME,
+                                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                            static_cast<gint64>(from))) {
+        end = read_to_end(pipeline.get(), *probe, deadline);
+        // Nothing past the seek point: the stated end lies beyond the file's.
+        if (end && *end < from) end.reset();
+        if (!end) {
+            if (!gstreamer::change_state(pipeline.get(), GST_STATE_PAUSED, deadline)) return std::nullopt;
+            if (!gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0)) return std::nullopt;
+            end = read_to_end(pipeline.get(), *probe, deadline);
+        }
+    } else {
+        end = read_to_end(pipeline.get(), *probe, deadline);
+    }
+    pipeline.reset();
+    if (!end || *end > longest_length) return std::nullopt;
+    const auto milliseconds = static_cast<std::int64_t>((*end + GST_MSECOND / 2) / GST_MSECOND);
+    // Still pictures read as one sample without a length.
+    if (milliseconds == 0) return std::nullopt;
+    return milliseconds;
 }
 
 }  // namespace
 
 std::optional<std::int64_t> probe_media_duration(const std::string& file_path, std::chrono::milliseconds timeout) {
-    // Only regular files: a pipe or a device would block the reader on opening,
-    // before the discoverer's own timeout even starts.
-    if (file_path.empty() || file_path.find('\0') != std::string::npos ||
-        !g_file_test(file_path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-        return std::nullopt;
-    }
-    if (!gstreamer_ready()) return std::nullopt;
-    GError* raw = nullptr;
-    TextOwner uri(gst_filename_to_uri(file_path.c_str(), &raw));
-    ErrorOwner error(raw);
-    if (!uri) return std::nullopt;
-
-    // The discoverer accepts one second to one hour.
-    const auto inner = std::clamp<std::chrono::milliseconds>(timeout, std::chrono::seconds(1), std::chrono::hours(1));
-    const auto inner_ns = static_cast<GstClockTime>(inner.count()) * GST_MSECOND;
-    // The discoverer's timeout covers a stalled pipeline; this limit also covers a read
-    // that blocks inside the system (a hung network share), which no timeout of its own
+    if (!gstreamer::is_regular_file(file_path) || !gstreamer::ready()) return std::nullopt;
+    const auto deadline = Clock::now() + timeout;
+    // The pipeline's own deadline ends a stalled pipeline; this limit also covers a read
+    // that blocks inside the system (a hung network share), which no deadline of its own
     // can interrupt.
-    return call_within<std::int64_t>(timeout, [uri = std::string(uri.get()), inner_ns] {
-        return discover(uri, inner_ns);
-    });
+    return call_within<std::int64_t>(timeout, [file_path, deadline] { return measure(file_path, deadline); });
 }
 
 }  // namespace brivo::media_probe

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the Linux length probe and the Linux thumbnail share: one GStreamer start per
+// process, the check that a path is safe to hand to a file reader, and a pipeline that
+// is stopped and released however the caller leaves.
+
+#include <gst/gst.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "common/unique_handle.hpp"
+
+namespace brivo::media_probe::gstreamer {
+
+// Adopts the pipeline's own reference; stops the pipeline before releasing it, since a
+// pipeline released while running leaves its streaming threads behind.
+struct StopAndUnref {
+    void operator()(GstElement* pipeline) const {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+};
+using PipelineOwner = UniqueHandle<GstElement*, StopAndUnref>;
+
+using Clock = std::chrono::steady_clock;
+
+// GStreamer is started once; loading the plugin registry can take a while on the very
+// first run, so callers keep that outside their time limits.
+bool ready();
+
+// True for a path a file reader may open without blocking before its own time limit
+// starts: a regular file (not a pipe or a device), named without NUL.
+bool is_regular_file(const std::string& path);
+
+// Waits on the pipeline's bus for a message of one of `types` (an error always ends the
+// wait) until `deadline`. Answers the type that came, or GST_MESSAGE_UNKNOWN when none
+// came in time.
+GstMessageType wait_for(GstElement* pipeline, GstMessageType types, Clock::time_point deadline);
+
+// Sets the state and waits until the pipeline has reached it; false on an error or when
+// the deadline passes first.
+bool change_state(GstElement* pipeline, GstState state, Clock::time_point deadline);
+
+}  // namespace brivo::media_probe::gstreamer
