@@ -35,6 +35,16 @@ std::vector<Command> command_table() {
             return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
         },
         arg<std::string>("filePath")));
+    // A frame decoded with GStreamer as a PNG data URL; decoding blocks for up to its time
+    // limit, so it runs on a worker. Builds for other systems answer null without looking.
+    table.push_back(command(
+        "generate_video_thumbnail_linux", Kind::async,
+        [](HostContext&, std::string file_path) -> CommandResult {
+            auto thumbnail = thumbnail::generate_video_thumbnail_linux(file_path);
+            if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
+            return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
+        },
+        arg<std::string>("filePath")));
     // No macOS thumbnail service is written yet, so the answer is always null (the page
     // then shows no preview); the command exists so that the same UI asks on every system.
     table.push_back(command(

@@ -183,7 +183,8 @@ TEST(AsyncDispatch, AnswersFromTheWorkerThroughTheUiRoadInAnyOrder) {
 }
 
 // Thumbnails are made on the workers, several at once, each call answering for its own
-// path; builds for other systems answer null for every path.
+// path; a system answers null for every path of another system's command, and for a file
+// that is no video.
 TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
     const auto folder = test_support::fresh_test_folder("brivo-thumbnail-dispatch");
     const std::string video = (folder / "intro.mp4").string();
@@ -193,33 +194,39 @@ TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
     HostContext context;
     WorkerPool workers{2};
     Dispatcher dispatcher(command_table(), context, workers, [](std::function<void()> deliver) { deliver(); });
-    const std::string paths[] = {video, missing, video, missing};
-    std::promise<std::string> answers[std::size(paths)];
-    const auto caller = std::this_thread::get_id();
-    std::atomic<int> answered_on_caller{0};
-    for (std::size_t i = 0; i < std::size(paths); ++i) {
-        dispatcher.dispatch("generate_video_thumbnail_windows",
-                            Payload::json(Json{{"filePath", paths[i]}}), [&, i](Answer answer) {
-                                if (std::this_thread::get_id() == caller) ++answered_on_caller;
-                                answers[i].set_value(answer.envelope());
-                            });
-    }
-    std::vector<std::string> got;
-    for (auto& answer : answers) {
-        auto future = answer.get_future();
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-        got.push_back(future.get());
-    }
-    EXPECT_EQ(answered_on_caller, 0);
+    for (const std::string command : {"generate_video_thumbnail_windows", "generate_video_thumbnail_linux"}) {
+        const std::string paths[] = {video, missing, video, missing};
+        std::promise<std::string> answers[std::size(paths)];
+        const auto caller = std::this_thread::get_id();
+        std::atomic<int> answered_on_caller{0};
+        for (std::size_t i = 0; i < std::size(paths); ++i) {
+            dispatcher.dispatch(command, Payload::json(Json{{"filePath", paths[i]}}), [&, i](Answer answer) {
+                if (std::this_thread::get_id() == caller) ++answered_on_caller;
+                answers[i].set_value(answer.envelope());
+            });
+        }
+        std::vector<std::string> got;
+        for (auto& answer : answers) {
+            auto future = answer.get_future();
+            ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready) << command;
+            got.push_back(future.get());
+        }
+        EXPECT_EQ(answered_on_caller, 0) << command;
 #ifdef _WIN32
-    EXPECT_EQ(got[0].rfind(R"({"ok":"data:image/png;base64,iVBORw0KGgo)", 0), 0u) << got[0].substr(0, 80);
-    EXPECT_EQ(got[2], got[0]);
+        const bool pictured = command == "generate_video_thumbnail_windows";
 #else
-    EXPECT_EQ(got[0], R"({"ok":null})");
-    EXPECT_EQ(got[2], R"({"ok":null})");
+        const bool pictured = false;
 #endif
-    EXPECT_EQ(got[1], R"({"ok":null})");
-    EXPECT_EQ(got[3], R"({"ok":null})");
+        if (pictured) {
+            EXPECT_EQ(got[0].rfind(R"({"ok":"data:image/png;base64,iVBORw0KGgo)", 0), 0u) << got[0].substr(0, 80);
+            EXPECT_EQ(got[2], got[0]);
+        } else {
+            EXPECT_EQ(got[0], R"({"ok":null})") << command;
+            EXPECT_EQ(got[2], R"({"ok":null})") << command;
+        }
+        EXPECT_EQ(got[1], R"({"ok":null})") << command;
+        EXPECT_EQ(got[3], R"({"ok":null})") << command;
+    }
     test_support::remove_test_folder(folder);
 }
 

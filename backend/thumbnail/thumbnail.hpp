@@ -1,7 +1,9 @@
 #pragma once
 
-// Video thumbnails made by the Windows Shell, answered as PNG data URLs.
+// Video thumbnails made by the Windows Shell or, on Linux, decoded with GStreamer,
+// answered as PNG data URLs.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,14 @@ using Thumbnail = Result<std::optional<std::string>, std::string>;
 // for as long as the Shell takes, so it runs on a worker thread; it sets COM up on that
 // thread itself. Builds for other systems answer nothing without looking at the path.
 Thumbnail generate_video_thumbnail_windows(const std::string& file_path);
+
+// The frame near 0.1 s of the video at `file_path` (its first, when it is shorter), fitted
+// into 320 × 180 with its shape kept, without alpha; nothing when the path is not a
+// regular file, the file cannot be decoded, or no frame comes within `timeout`. Blocks
+// for about `timeout` at most, so it runs on a worker thread. Builds for other systems
+// answer nothing without looking at the path.
+Thumbnail generate_video_thumbnail_linux(const std::string& file_path,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // "data:image/png;base64," and the bytes in standard Base64 with padding, no line breaks.
 std::string png_data_url(std::string_view png);

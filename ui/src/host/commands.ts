@@ -67,6 +67,11 @@ export function generateVideoThumbnailWindows(host: CommandChannel, filePath: st
   return host.invoke<string | null>('generate_video_thumbnail_windows', { filePath });
 }
 
+/** A frame near 0.1 s as a PNG data URL fitted into 320 × 180, or null when the file cannot be decoded. */
+export function generateVideoThumbnailLinux(host: CommandChannel, filePath: string): Promise<string | null> {
+  return host.invoke<string | null>('generate_video_thumbnail_linux', { filePath });
+}
+
 /**
  * Always null today: the back end has no macOS thumbnail service yet. A macOS page asks here
  * all the same and grabs no frame itself, so its videos show no picture.
