@@ -2,7 +2,7 @@
 //  1. from the editor's hand-over to the library drawn, beside the same hand-over of a
 //     two-file play-root (the editor's own floor);
 //  2. from the pointer entering a row to its preview drawn, across 200 video rows, first
-//     uncached and then cached, on Linux (no thumbnails) and on a system where the page
+//     uncached and then cached, on Linux (the back end decodes a frame) and on a system where the page
 //     grabs frames itself, beside the floor of a pointer move that draws nothing.
 //   node bench/ui/library_bench.mjs [runs]       (needs build/brivo-rezevi-web)
 import { copyFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -228,8 +228,8 @@ try {
     console.log(`  ${label.padEnd(42)} median ${fmt(median(medians))} [${spread(medians)}]  p90 ${fmt(median(p90s))}${goal}`);
   };
   line('floor: pointer move, nothing drawn', hovers.idle, 'final');
-  line('Linux, uncached: "Preview unavailable"', hovers.linuxUncached, 'final');
-  line('Linux, cached: "Preview unavailable"', hovers.linuxCached, 'final', '   goal <= 16.7 ms');
+  line('Linux, uncached: decoded by the back end', hovers.linuxUncached, 'final');
+  line('Linux, cached', hovers.linuxCached, 'final', '   goal <= 16.7 ms');
   line('frame grab, uncached: box drawn', hovers.grabUncached, 'box');
   line('frame grab, uncached: picture drawn', hovers.grabUncached, 'final');
   line('frame grab, cached: picture drawn', hovers.grabCached, 'final', '   goal <= 16.7 ms');

@@ -97,10 +97,19 @@ describe('library panel', () => {
     await hover(pictureName, 'img:');
     assert.equal(await page.locator('.library-panel__preview img').evaluate((img) => img.naturalWidth), 1);
 
-    // No thumbnail machinery here: the answer is there at once, without asking anyone.
-    assert.deepEqual(await hover(clipName, 'Preview unavailable'), ['Preview unavailable']);
-    assert.deepEqual(await hover(clipName, 'Preview unavailable'), ['Preview unavailable']);
-    assert.deepEqual([thumbnailCommands(), errors], [[], []]);
+    // The back end decodes a frame of the real WebM: asked once, then cached for the next hover.
+    assert.deepEqual(await hover(clipName, 'img:'), ['Loading preview…', 'img:data:image/png;base64,i']);
+    const size = await page.locator('.library-panel__preview img').evaluate((img) => [img.naturalWidth, img.naturalHeight]);
+    assert.deepEqual(size, [64, 48]);
+    assert.deepEqual(await hover(clipName, 'img:'), ['img:data:image/png;base64,i']);
+    const asked = (name) => thumbnailCommands().filter((call) => call.args.filePath.endsWith(`/videos/${name}`));
+    assert.deepEqual(asked(clipName), [{ command: 'generate_video_thumbnail_linux', args: { filePath: `${root}/videos/${clipName}` } }]);
+    // The canvas nodes of the same real video show its picture too.
+    const nodePictures = page.locator('.canvas-node__thumb[src^="data:image/png;base64,"]');
+    await nodePictures.nth(1).waitFor();
+    assert.equal(await nodePictures.count(), 2);
+    assert.ok(asked('a.mp4').length >= 1);
+    assert.deepEqual(errors, []);
 
     // What the drag carries, read while it starts, after the row has written it.
     await page.evaluate(() => {
@@ -208,7 +217,8 @@ describe('library panel', () => {
     const next = await row('v0501.mp4').boundingBox();
     assert.equal(next.y - middle.y, rowHeight);
     assert.equal(await row('v0500.mp4').locator('.library-panel__item-check').count(), 1);
-    assert.deepEqual(await hover('v0501.mp4', 'Preview unavailable'), ['Preview unavailable']);
+    // Not a video (one byte): the back end answers null.
+    assert.deepEqual(await hover('v0501.mp4', 'Preview unavailable'), ['Loading preview…', 'Preview unavailable']);
 
     await panel.evaluate((element) => void (element.scrollTop = element.scrollHeight));
     const last = await row('i299.png').boundingBox();

@@ -1,10 +1,16 @@
 import type { Host } from '../host';
-import { generateVideoThumbnailMacos, generateVideoThumbnailWindows } from '../host/commands';
+import { generateVideoThumbnailLinux, generateVideoThumbnailMacos, generateVideoThumbnailWindows } from '../host/commands';
 import { documentGrabEnvironment, grabFrame } from './frameGrab';
 import { filePathFromMediaUrl } from './mediaFilePath';
 import type { MediaUrlForm } from './mediaFilePath';
 import { browserPlatformReport, thumbnailPlatform } from './platform';
-import type { ThumbnailServices } from './thumbnailCache';
+import type { NativeSystem, ThumbnailServices } from './thumbnailCache';
+
+const nativeCommands = {
+  windows: generateVideoThumbnailWindows,
+  macos: generateVideoThumbnailMacos,
+  linux: generateVideoThumbnailLinux,
+} satisfies Record<NativeSystem, unknown>;
 
 // A host's media URLs are its media root followed by the encoded path, so the URL it
 // makes of the empty path shows where the root lies ("/" for the desktop host's own
@@ -23,8 +29,7 @@ export function hostThumbnailServices(host: Pick<Host, 'invoke' | 'mediaUrl'>, w
   let form: MediaUrlForm | undefined;
   return {
     platform: () => platform,
-    generateNative: (system, filePath) =>
-      system === 'windows' ? generateVideoThumbnailWindows(host, filePath) : generateVideoThumbnailMacos(host, filePath),
+    generateNative: (system, filePath) => nativeCommands[system](host, filePath),
     filePath: (mediaUrl) => filePathFromMediaUrl(mediaUrl, (form ??= mediaUrlForm(host, win.document.baseURI))),
     grabFrame: (mediaUrl, done) => grabFrame(mediaUrl, documentGrabEnvironment(win.document), done),
     logError: (line) => console.error(line),

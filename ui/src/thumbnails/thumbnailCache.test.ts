@@ -41,29 +41,20 @@ const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('thumbnail answers drawn at once', () => {
   // The last column: whether the URL is in the cache afterwards (an answer drawn never writes one).
-  it.each<[string, string | null | undefined, [string, VideoThumbnail][], ThumbnailPlatform, VideoThumbnail, boolean]>([
-    ['no URL', null, [], 'windows', { state: 'unknown' }, false],
-    ['empty URL', '', [], 'linux', { state: 'unknown' }, false],
-    ['a cached picture', U, [[U, { state: 'picture', url: PNG }]], 'other', { state: 'picture', url: PNG }, true],
-    ['a cached failure', U, [[U, UNAVAILABLE]], 'windows', UNAVAILABLE, true],
-    ['an unknown URL on Linux, settled there without a cache entry', U, [], 'linux', UNAVAILABLE, false],
-    ['an unknown URL elsewhere', U, [], 'macos', { state: 'unknown' }, false],
-  ])('%s', (_, url, entries, platform, answer, cached) => {
+  it.each<[string, string | null | undefined, [string, VideoThumbnail][], VideoThumbnail, boolean]>([
+    ['no URL', null, [], { state: 'unknown' }, false],
+    ['empty URL', '', [], { state: 'unknown' }, false],
+    ['a cached picture', U, [[U, { state: 'picture', url: PNG }]], { state: 'picture', url: PNG }, true],
+    ['a cached failure', U, [[U, UNAVAILABLE]], UNAVAILABLE, true],
+    ['an unknown URL, still to be asked for', U, [], { state: 'unknown' }, false],
+  ])('%s', (_, url, entries, answer, cached) => {
     const cache: ThumbnailCache = new Map(entries);
-    expect(answerAtOnce(cache, url, platform)).toEqual(answer);
+    expect(answerAtOnce(cache, url)).toEqual(answer);
     expect(cache.has(U)).toBe(cached);
   });
 });
 
 describe('making a thumbnail', () => {
-  it('on Linux sends nothing and settles as unavailable', () => {
-    const { services, sent, grabs, log } = fakeServices('linux');
-    const cache: ThumbnailCache = new Map();
-    const { delivered } = view(cache, U, services);
-    expect([sent, grabs, log, delivered]).toEqual([[], [], [], [UNAVAILABLE]]);
-    expect(cache.get(U)).toEqual(UNAVAILABLE);
-  });
-
   it.each<[string, ThumbnailPlatform, (s: ReturnType<typeof fakeServices>['sent'][number]) => void, VideoThumbnail, string[]]>([
     ['Windows picture', 'windows', (c) => c.answer(PNG), { state: 'picture', url: PNG }, []],
     ['Windows has none', 'windows', (c) => c.answer(null), UNAVAILABLE, []],
@@ -76,6 +67,8 @@ describe('making a thumbnail', () => {
     ],
     ['macOS has none', 'macos', (c) => c.answer(null), UNAVAILABLE, []],
     ['macOS picture', 'macos', (c) => c.answer(PNG), { state: 'picture', url: PNG }, []],
+    ['Linux picture', 'linux', (c) => c.answer(PNG), { state: 'picture', url: PNG }, []],
+    ['Linux cannot decode the file', 'linux', (c) => c.answer(null), UNAVAILABLE, []],
   ])('%s: stored, delivered and logged as it should', async (_, platform, answer, expected, logged) => {
     const { services, sent, log } = fakeServices(platform);
     const cache: ThumbnailCache = new Map();
@@ -113,13 +106,16 @@ describe('making a thumbnail', () => {
     expect([cache.get(U), delivered, log]).toEqual([expected, [expected], logged]);
   });
 
-  it('a failure stays cached: the next view draws it at once and asks nothing', async () => {
-    const { services, sent } = fakeServices('windows');
+  it.each<[string, ThumbnailPlatform, (s: ReturnType<typeof fakeServices>['sent'][number]) => void]>([
+    ['a failure', 'windows', (c) => c.refuse('boom')],
+    ['a Linux file that cannot be decoded', 'linux', (c) => c.answer(null)],
+  ])('%s stays cached: the next view draws it at once and asks nothing', async (_, platform, answer) => {
+    const { services, sent } = fakeServices(platform);
     const cache: ThumbnailCache = new Map();
     view(cache, U, services);
-    sent[0]!.refuse('boom');
+    answer(sent[0]!);
     await settled();
-    expect(answerAtOnce(cache, U, 'windows')).toEqual(UNAVAILABLE);
+    expect(answerAtOnce(cache, U)).toEqual(UNAVAILABLE);
     expect(sent).toHaveLength(1);
   });
 });

@@ -13,8 +13,8 @@ export const UNAVAILABLE: VideoThumbnail = Object.freeze({ state: 'unavailable' 
 /** Known answers by media URL; added and overwritten, never removed. */
 export type ThumbnailCache = Map<string, VideoThumbnail>;
 
-/** The systems whose own thumbnail machinery the back end asks. */
-export type NativeSystem = 'windows' | 'macos';
+/** The systems on which the back end makes the picture (on Linux it decodes a frame itself). */
+export type NativeSystem = 'windows' | 'macos' | 'linux';
 
 /** Everything the cache reaches outside itself, so that tests can stand in for each. */
 export interface ThumbnailServices {
@@ -28,23 +28,13 @@ export interface ThumbnailServices {
 }
 
 function isNative(platform: ThumbnailPlatform): platform is NativeSystem {
-  return platform === 'windows' || platform === 'macos';
+  return platform === 'windows' || platform === 'macos' || platform === 'linux';
 }
 
-/**
- * The answer a view can draw at once: known already, or known without asking anyone.
- * On Linux there is no thumbnail machinery, so the URL is settled here as unavailable.
- */
-export function answerAtOnce(
-  cache: ThumbnailCache,
-  mediaUrl: string | null | undefined,
-  platform: ThumbnailPlatform,
-): VideoThumbnail {
+/** The answer a view can draw at once: known already, or still to be asked for. */
+export function answerAtOnce(cache: ThumbnailCache, mediaUrl: string | null | undefined): VideoThumbnail {
   if (!mediaUrl) return UNKNOWN;
-  const known = cache.get(mediaUrl);
-  if (known) return known;
-  // Settled without a cache entry: the answer is the same every time it is asked.
-  return platform === 'linux' ? UNAVAILABLE : UNKNOWN;
+  return cache.get(mediaUrl) ?? UNKNOWN;
 }
 
 function picture(url: string): VideoThumbnail {
@@ -73,11 +63,6 @@ export function requestThumbnail(
   };
 
   const platform = services.platform();
-  if (platform === 'linux') {
-    settle(UNAVAILABLE);
-    return () => {};
-  }
-
   if (isNative(platform)) {
     const filePath = services.filePath(mediaUrl);
     if (filePath === null) {

@@ -22,7 +22,7 @@ function servicesFor(host: Host): ThumbnailServices {
 export function useVideoThumbnail(mediaUrl: string | null | undefined): VideoThumbnail {
   const services = servicesFor(useHost());
   const [, redraw] = useReducer((n: number) => n + 1, 0);
-  const answer = answerAtOnce(cache, mediaUrl, services.platform());
+  const answer = answerAtOnce(cache, mediaUrl);
   const waiting = answer.state === 'unknown' && !!mediaUrl;
 
   useEffect(() => {
