@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
@@ -89,6 +89,24 @@ describe('the inspector in the browser', () => {
     assert.equal(await inspector(page).getByRole('spinbutton', { name: 'send' }).nth(1).inputValue(), '255');
     await page.keyboard.press('Backspace');
     assert.equal((await storedItem(page, 'a.mp4')).time_triggers[3].send, 25);
+    await done();
+  });
+
+  it('shows a video\'s length read from its file beside the time triggers and marks the rows past its end', async () => {
+    const triggers = [1000, 5000].map((elapsed_ms, send) => ({ elapsed_ms, send }));
+    const items = [video('clip.webm', { time_triggers: triggers }), video('a.mp4', { time_triggers: triggers })];
+    const root = makePlayRoot(mediaFiles, playlistText('clip.webm', items));
+    // Recorded by Chromium without a length in its header; Chromium plays it as 2.898 s.
+    copyFileSync(new URL('../../backend/media_probe/testdata/recorded-without-length.webm', import.meta.url), join(root, 'videos/clip.webm'));
+    const { page, done } = await openEditor(root);
+    const note = inspector(page).locator('.inspector-trigger-note');
+    const marked = inspector(page).locator('.inspector-trigger-row--warning').getByRole('spinbutton', { name: 'elapsed_ms' });
+    await selectItem(page, 'clip.webm');
+    await note.filter({ hasText: 'length 2.90 s' }).waitFor();
+    assert.deepEqual(await marked.evaluateAll((inputs) => inputs.map((input) => input.value)), ['5000']);
+    await selectItem(page, 'a.mp4');
+    await note.filter({ hasText: 'length unknown' }).waitFor();
+    assert.equal(await inspector(page).locator('.inspector-trigger-row--warning').count(), 0);
     await done();
   });
 

@@ -58,7 +58,7 @@ it('plays a playlist through at 10×, jumps on an injected byte, and leaves the 
   assert.equal(await page.locator('.inspector-panel').isVisible(), false);
   await page.getByRole('button', { name: '10×' }).click();
   await waitForLine(page, 'started "logo.png" (next)');
-  // The video's own length (1 s) ended it; the fake one is offered for typing instead.
+  // The video's own length (1 s) ended it.
   assert.deepEqual((await logLines(page)).slice(0, 5), [
     '00:00.000  started "intro.ogv" (play_start)',
     '00:00.000  sent 1 (on_start_send of "intro.ogv")',
@@ -66,7 +66,10 @@ it('plays a playlist through at 10×, jumps on an injected byte, and leaves the 
     '00:01.000  ended "intro.ogv"',
     '00:01.000  started "logo.png" (next)',
   ]);
-  assert.deepEqual(await page.locator('.simulator-panel__file').allTextContents(), ['videos/outro.mp4']);
+  // Every video read may be given a length; only the fake one's is not known.
+  assert.deepEqual(await page.locator('.simulator-panel__file').allTextContents(), ['videos/intro.ogv', 'videos/outro.mp4']);
+  assert.deepEqual(await page.locator('.simulator-panel__unit').allTextContents(), ['s', 's (unknown)']);
+  assert.equal(await page.locator('.simulator-panel__seconds').first().inputValue(), '1');
 
   // Paused, so the marks on the canvas hold still while they are looked at.
   await page.getByRole('button', { name: 'Pause' }).click();

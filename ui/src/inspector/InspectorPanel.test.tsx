@@ -34,7 +34,11 @@ interface Rendered {
   item(id?: string): Item;
 }
 
-function render(items: Item[], selected: string | null, { videos = VIDEOS, answer = 'Ok' } = {}): Rendered {
+function render(
+  items: Item[],
+  selected: string | null,
+  { videos = VIDEOS, answer = 'Ok', lengthMs = null as number | null } = {},
+): Rendered {
   const store = createEditorStore(
     select(createEditorState({ scan: { videos, images: [] }, playlist: playlist(items[0]?.id ?? '', items) }), selected),
   );
@@ -42,7 +46,7 @@ function render(items: Item[], selected: string | null, { videos = VIDEOS, answe
   const host = {
     invoke: async (command: string, args: unknown) => {
       invoked.push([command, args]);
-      return null;
+      return command === 'probe_media_duration' ? lengthMs : null;
     },
     messageBox: async () => answer,
   } as unknown as Host;
@@ -293,6 +297,25 @@ describe('time trigger rows', () => {
     const { panel, store } = render([video('a.mp4', { time_triggers: at([100, 1]) })], 'a.mp4');
     leave(fields(panel, 'elapsed_ms')[0]!);
     expect(store.get().isDirty).toBe(false);
+  });
+});
+
+describe('the video length beside the time triggers', () => {
+  // Each case names its own file: lengths are read once per file for the life of the page.
+  it.each<[string, number | null, string, string[]]>([
+    ['clip-2970.mp4', 2970, 'length 2.97 s', ['plain', 'plain', 'warning']],
+    ['clip-unknown.mp4', null, 'length unknown', ['plain', 'plain', 'plain']],
+  ])('%s read as %j shows %j and marks the rows past the end', async (file, lengthMs, note, marks) => {
+    const { panel, invoked } = render([video('v', { file, time_triggers: at([1000, 1], [2970, 2], [3000, 3]) })], 'v', { lengthMs });
+    await act(async () => {});
+    expect(invoked).toContainEqual(['probe_media_duration', { filePath: `/plays/lobby/${file}` }]);
+    expect(panel.querySelector('.inspector-trigger-note')?.textContent).toBe(note);
+    const rows = [...panel.querySelectorAll<HTMLElement>('.inspector-trigger-row--time')].sort(
+      (a, b) => Number(a.style.order) - Number(b.style.order),
+    );
+    expect(rows.map((row) => (row.classList.contains('inspector-trigger-row--warning') ? 'warning' : 'plain'))).toEqual(marks);
+    // A marking only: the document's issues are not touched.
+    expect(panel.querySelector('.inspector-trigger-row--invalid')).toBeNull();
   });
 });
 

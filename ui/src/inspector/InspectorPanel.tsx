@@ -23,6 +23,7 @@ import { BYTE_ENTRY, TIMEOUT_ENTRY, VOLUME_ENTRY } from './numberEntry';
 import { SerialTriggers } from './SerialTriggers';
 import { TimeTriggers } from './TimeTriggers';
 import { useInspectorFlows } from './useInspectorFlows';
+import { useVideoLength } from './useVideoLength';
 
 // The right panel: every field of the selected item, each change stored at once.
 export function InspectorPanel() {
@@ -38,6 +39,12 @@ export function InspectorPanel() {
 const itemIds = (state: EditorState) => state.document.playlist.map((item) => item.id);
 const sameTexts = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((text, i) => text === b[i]);
 const scannedVideos = (state: EditorState) => state.scan.videos;
+
+// Its own component, so that only a video's fields read its length.
+function VideoTimeTriggers({ item, editing }: { item: Item; editing: ItemEditing }) {
+  const length = useVideoLength(item.file);
+  return <TimeTriggers triggers={item.time_triggers} length={length} editing={editing} />;
+}
 
 function ItemFields({ item }: { item: Item }) {
   const store = useEditorStore();
@@ -147,7 +154,7 @@ function ItemFields({ item }: { item: Item }) {
               <span className="inspector-field__note">{IGNORED_NOTE}</span>
             </div>
           ) : (
-            <TimeTriggers triggers={item.time_triggers} editing={editing} />
+            <VideoTimeTriggers item={item} editing={editing} />
           )}
         </>
       )}

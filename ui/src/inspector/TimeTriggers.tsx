@@ -5,10 +5,13 @@ import type { ItemEditing } from './itemEditing';
 import { NumberField } from './NumberField';
 import { BYTE_ENTRY, ELAPSED_MS_ENTRY } from './numberEntry';
 import { RemoveTriggerButton, TriggerListFrame, useTriggerListEditing } from './triggerList';
-import { addTimeTrigger, removeAt, sortTimeTriggers, timeTriggerDisplayOrder } from './triggers';
+import { addTimeTrigger, lengthNote, pastTheEnd, removeAt, sortTimeTriggers, timeTriggerDisplayOrder } from './triggers';
+import type { VideoLength } from './triggers';
 
 interface TimeTriggersProps {
   triggers: readonly TimeTrigger[];
+  /** The video's length, against which rows past its end are marked. */
+  length: VideoLength;
   editing: ItemEditing;
 }
 
@@ -17,8 +20,9 @@ interface TimeTriggersProps {
 // moves on screen only (CSS `order`), never in the DOM, because a browser takes the
 // focus away from a field whose node is moved. The DOM keeps the rows in the order they
 // first appeared.
-export function TimeTriggers({ triggers, editing }: TimeTriggersProps) {
+export function TimeTriggers({ triggers, length, editing }: TimeTriggersProps) {
   const { rowKeys, change, edit } = useTriggerListEditing('time_triggers', triggers, editing);
+  const late = pastTheEnd(triggers, length);
   const shownAt: number[] = [];
   timeTriggerDisplayOrder(triggers).forEach((stored, shown) => (shownAt[stored] = shown));
   const domOrder = triggers.map((_, at) => at).sort((a, b) => rowKeys[a]! - rowKeys[b]!);
@@ -29,6 +33,7 @@ export function TimeTriggers({ triggers, editing }: TimeTriggersProps) {
       kind="time"
       columns={['On elapsed (ms)', 'Send value']}
       empty={triggers.length === 0}
+      note={lengthNote(length)}
       onAdd={() => change(addTimeTrigger)}
     >
       {triggers.length > 0 && (
@@ -37,7 +42,12 @@ export function TimeTriggers({ triggers, editing }: TimeTriggersProps) {
             const trigger = triggers[at]!;
             const style: CSSProperties = { order: shownAt[at] };
             return (
-              <div key={rowKeys[at]} className="inspector-trigger-row inspector-trigger-row--time" style={style}>
+              <div
+                key={rowKeys[at]}
+                className={`inspector-trigger-row inspector-trigger-row--time${late[at] ? ' inspector-trigger-row--warning' : ''}`}
+                style={style}
+                title={late[at] ? 'After the end of the video' : undefined}
+              >
                 <NumberField
                   value={trigger.elapsed_ms}
                   entry={ELAPSED_MS_ENTRY}

@@ -51,15 +51,18 @@ interface TriggerListFrameProps {
   /** The column titles over the rows, shown once there is a row. */
   columns: readonly [string, string];
   empty: boolean;
+  /** Shown beside the field's name. */
+  note?: string;
   readonly onAdd: () => void;
   children: ReactNode;
 }
 
-export function TriggerListFrame({ field, kind, columns, empty, onAdd, children }: TriggerListFrameProps) {
+export function TriggerListFrame({ field, kind, columns, empty, note, onAdd, children }: TriggerListFrameProps) {
   return (
     <div className="inspector-field">
       <div className="inspector-field__label-row">
         <span className="inspector-field__label">{field}</span>
+        {note && <span className="inspector-field__note inspector-trigger-note">{note}</span>}
         <button type="button" className="pill-button inspector-add-btn" onClick={onAdd}>
           + add
         </button>

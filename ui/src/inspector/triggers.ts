@@ -58,3 +58,17 @@ export function sortTimeTriggers(list: readonly TimeTrigger[]): readonly TimeTri
 export function addTimeTrigger(list: readonly TimeTrigger[]): readonly TimeTrigger[] {
   return sortTimeTriggers([...list, { elapsed_ms: 0, send: 0 }]);
 }
+
+/** A video's length as the inspector tells it: being read, known in ms, or not known (null). */
+export type VideoLength = number | null | 'reading';
+
+/** The note beside the time triggers: "length 2.97 s", "length unknown", nothing while read. */
+export function lengthNote(length: VideoLength): string {
+  if (length === 'reading') return '';
+  return length === null ? 'length unknown' : `length ${(length / 1000).toFixed(2)} s`;
+}
+
+/** Rows that can never fire because the video has ended before them; none while the length is not known. */
+export function pastTheEnd(list: readonly TimeTrigger[], length: VideoLength): boolean[] {
+  return list.map((trigger) => typeof length === 'number' && trigger.elapsed_ms > length);
+}

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { ASSUMPTIONS, DEFAULT_VIDEO_MS } from './assumptions';
 import { itemClock, itemLength, listenedBytes } from './engine';
 import { formatClock } from './eventLog';
-import { unknownVideoFiles } from './lengths';
+import { readVideoFiles } from './lengths';
 import { SPEEDS, canPlay } from './session';
 import type { SimulatorActions } from './useSimulatorController';
 import { useSimulatorController } from './useSimulatorController';
@@ -47,7 +47,7 @@ function SimulatorPanel() {
         <Controls actions={actions} />
         <NowPlaying />
         <ByteInput actions={actions} />
-        <UnknownLengths actions={actions} />
+        <VideoLengths actions={actions} />
         <EventLog />
         <details className="simulator-panel__help">
           <summary>How the simulated player behaves</summary>
@@ -184,20 +184,21 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
   );
 }
 
-function UnknownLengths({ actions }: { actions: SimulatorActions }) {
+function VideoLengths({ actions }: { actions: SimulatorActions }) {
   const source = useSimulator((state) => state.session.run?.source ?? null);
   const probed = useSimulator((state) => state.probed);
   const typed = useSimulator((state) => state.typed);
-  const files = useMemo(() => (source === null ? [] : unknownVideoFiles(source, probed)), [source, probed]);
+  const files = useMemo(() => (source === null ? [] : readVideoFiles(source, probed)), [source, probed]);
   if (files.length === 0) return null;
   return (
     <div className="simulator-panel__lengths">
-      <div className="simulator-panel__section">Unknown video lengths</div>
+      <div className="simulator-panel__section">Video lengths</div>
       {files.map((file) => (
         <LengthField
           key={file}
           file={file}
-          ms={typed.get(file) ?? DEFAULT_VIDEO_MS}
+          ms={typed.get(file) ?? probed.get(file) ?? DEFAULT_VIDEO_MS}
+          unknown={!typed.has(file) && probed.get(file) === null}
           onChange={(ms) => actions.typeLength(file, ms)}
         />
       ))}
@@ -206,7 +207,15 @@ function UnknownLengths({ actions }: { actions: SimulatorActions }) {
   );
 }
 
-function LengthField({ file, ms, onChange }: { file: string; ms: number; onChange: (ms: number) => void }) {
+interface LengthFieldProps {
+  readonly file: string;
+  readonly ms: number;
+  /** Neither read from the file nor typed: `ms` is the default. */
+  readonly unknown: boolean;
+  readonly onChange: (ms: number) => void;
+}
+
+function LengthField({ file, ms, unknown, onChange }: LengthFieldProps) {
   const [text, setText] = useState(String(ms / 1000));
   const seconds = Number(text);
   const valid = text.trim() !== '' && Number.isFinite(seconds) && seconds > 0;
@@ -226,7 +235,7 @@ function LengthField({ file, ms, onChange }: { file: string; ms: number; onChang
           if (event.target.value.trim() !== '' && Number.isFinite(next) && next > 0) onChange(Math.round(next * 1000));
         }}
       />
-      <span className="simulator-panel__unit">s</span>
+      <span className="simulator-panel__unit">{unknown ? 's (unknown)' : 's'}</span>
     </label>
   );
 }

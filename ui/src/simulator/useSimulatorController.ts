@@ -5,7 +5,8 @@ import { useEffect, useMemo, useRef } from 'react';
 import { useEditorStore, usePlayRootPath } from '../editor/useEditor';
 import { probeMediaDuration } from '../host/commands';
 import { useHost } from '../host/HostContext';
-import { mediaFilePath, runLengths, videoFiles } from './lengths';
+import { mediaFilePath } from '../playlist/mediaFiles';
+import { runLengths, videoFiles } from './lengths';
 import type { Speed } from './session';
 import { documentChanged, initialSession, pause, play, send, setSpeed, startSession, tick } from './session';
 import type { SimulatorState } from './simulatorStore';
@@ -18,7 +19,7 @@ export interface SimulatorActions {
   readonly pause: () => void;
   readonly setSpeed: (speed: Speed) => void;
   readonly send: (byte: number) => void;
-  /** A length for a video whose file gave none; used from the next start. */
+  /** A length the author typed for a video, played over the one read from its file; used from the next start. */
   readonly typeLength: (file: string, ms: number) => void;
 }
 
