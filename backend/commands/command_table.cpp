@@ -12,6 +12,15 @@
 #include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
+namespace {
+
+// A thumbnail as the page takes it: its data URL, null for none, or the failure text.
+CommandResult thumbnail_answer(thumbnail::Thumbnail thumbnail) {
+    if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
+    return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
+}
+
+}  // namespace
 
 std::vector<Command> command_table() {
     std::vector<Command> table;
@@ -30,9 +39,7 @@ std::vector<Command> command_table() {
     table.push_back(command(
         "generate_video_thumbnail_windows", Kind::async,
         [](HostContext&, std::string file_path) -> CommandResult {
-            auto thumbnail = thumbnail::generate_video_thumbnail_windows(file_path);
-            if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
-            return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
+            return thumbnail_answer(thumbnail::generate_video_thumbnail_windows(file_path));
         },
         arg<std::string>("filePath")));
     // A frame decoded with GStreamer as a PNG data URL; decoding blocks for up to its time
@@ -40,9 +47,7 @@ std::vector<Command> command_table() {
     table.push_back(command(
         "generate_video_thumbnail_linux", Kind::async,
         [](HostContext&, std::string file_path) -> CommandResult {
-            auto thumbnail = thumbnail::generate_video_thumbnail_linux(file_path);
-            if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
-            return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
+            return thumbnail_answer(thumbnail::generate_video_thumbnail_linux(file_path));
         },
         arg<std::string>("filePath")));
     // No macOS thumbnail service is written yet, so the answer is always null (the page
