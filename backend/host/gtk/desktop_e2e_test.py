@@ -368,8 +368,9 @@ class DesktopApp(unittest.TestCase):
         root = os.path.join(WORK, 'plays', 'canvas')
         for sub in ('videos', 'images'):
             os.makedirs(os.path.join(root, sub), exist_ok=True)
-        with open(os.path.join(root, 'videos', 'intro.mp4'), 'wb') as f:
-            f.write(b'\0' * 64)
+        # A real video: the back end decodes its picture for the node.
+        shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
+                                     'frame-64x48.webm'), os.path.join(root, 'videos', 'intro.mp4'))
         with open(os.path.join(root, 'images', 'logo.png'), 'wb') as f:
             f.write(png(4, 3))
         items = [
@@ -392,18 +393,19 @@ class DesktopApp(unittest.TestCase):
                 'const ready = () => document.querySelectorAll(".react-flow__node").length === 2'
                 '  && document.querySelectorAll(".react-flow__edge").length === 3'
                 '  && !document.querySelector(".canvas-panel__loading")'
-                '  && document.querySelector(".canvas-node__thumb")?.complete;'
+                '  && document.querySelectorAll(".canvas-node__thumb").length === 2'
+                '  && [...document.querySelectorAll(".canvas-node__thumb")].every((p) => p.complete);'
                 'while (!ready()) await new Promise((r) => setTimeout(r, 50));'
-                'const picture = document.querySelector(".canvas-node__thumb");'
+                'const pictures = [...document.querySelectorAll(".canvas-node__thumb")];'
                 'return {labels: [...document.querySelectorAll(".canvas-node__label")].map((l) => l.textContent),'
                 '  start: document.querySelector(".canvas-node--play-start .canvas-node__label").textContent,'
-                '  picture: [picture.naturalWidth, picture.naturalHeight],'
+                '  pictures: pictures.map((p) => [p.getAttribute("src").split(":")[0], p.naturalWidth, p.naturalHeight]),'
                 '  edgeLabels: [...document.querySelectorAll(".canvas-edge-label")].map((l) => l.textContent).sort(),'
                 '  gradients: [...document.querySelectorAll(".react-flow__edge linearGradient")].map((g) => g.id).sort()};')
             self.assertEqual(shown, {
                 'labels': ['intro.mp4', 'logo.png'],
                 'start': 'intro.mp4',
-                'picture': [4, 3],
+                'pictures': [['data', 64, 48], ['brivo-media', 4, 3]],
                 'edgeLabels': ['5s', '7'],
                 'gradients': ['edge-gradient-next-intro.mp4', 'edge-gradient-next-logo.png',
                               'edge-gradient-serial-intro.mp4-0'],
