@@ -17,7 +17,9 @@ inline constexpr std::chrono::milliseconds default_probe_timeout{5000};
 
 // The playing length of the file in whole milliseconds (rounded), or nothing when
 // it is not a regular file, not a medium this system can read, has no length, or
-// does not answer within `timeout`. Blocks the calling thread for at most about
+// does not answer within `timeout`. On Linux the length is measured from the samples
+// (the end of the last one), so a header that states none, or a wrong one, gives no
+// estimate. Blocks the calling thread for at most about
 // `timeout`; safe to call from several threads at once. Systems without a media
 // framework always answer nothing.
 std::optional<std::int64_t> probe_media_duration(const std::string& file_path,
