@@ -456,6 +456,46 @@ describe('canvas', () => {
     await done();
   });
 
+  it('tidies a chain into a column from the start item down, moving places only, then fits it in view', async () => {
+    const ids = ['v0', 'v1', 'v2', 'v3', 'v4', 'v5'];
+    const items = ids.map((id, i) => video(id, { file: 'videos/a.mp4', next: ids[(i + 1) % ids.length] }));
+    // A stray item that no link reaches.
+    items.push(image('stray', { file: 'images/logo.png' }));
+    const { page, done } = await openCanvas(playlistText('v0', items));
+    const before = await viewport(page);
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Tidy layout' }).click();
+    await page.waitForFunction(() => window.brivoEditor.state().zoomToFitNonce > 0);
+    const { positions } = await editorState(page);
+    ids.slice(1).forEach((id, i) =>
+      assert.ok(positions[id].y >= positions[ids[i]].y + 124, `${id} below ${ids[i]}: ${JSON.stringify(positions)}`),
+    );
+    const right = Math.max(...ids.map((id) => positions[id].x + 132));
+    assert.ok(positions.stray.x > right, 'the stray item stands apart');
+    assert.equal(await unsavedShown(page), false);
+
+    // The nodes are drawn where the editor put them, and the view moves to show them all.
+    await page.waitForTimeout(100);
+    const moving = await viewport(page);
+    let settled = moving;
+    for (let last = null; JSON.stringify(last) !== JSON.stringify(settled); ) {
+      last = settled;
+      await page.waitForTimeout(200);
+      settled = await viewport(page);
+    }
+    assert.notDeepEqual(moving, settled, 'the fit is animated');
+    assert.notDeepEqual(settled, before);
+    const area = await page.locator('.canvas-panel__dropzone').boundingBox();
+    const boxes = await page.locator('.react-flow__node').evaluateAll((nodes) => nodes.map((n) => n.getBoundingClientRect().toJSON()));
+    assert.equal(boxes.length, 7);
+    for (const box of boxes) {
+      assert.ok(box.left >= area.x && box.top >= area.y && box.right <= area.x + area.width && box.bottom <= area.y + area.height);
+    }
+    const drawnTop = async (id) => (await node(page, id).boundingBox()).y;
+    assert.ok((await drawnTop('v1')) > (await drawnTop('v0')));
+    await done();
+  });
+
   it('zooms out far enough to show all of a long playlist, by the menu, the fit button and zooming out', async () => {
     const items = Array.from({ length: 80 }, (_, i) => video(`v${i}.mp4`, { file: 'videos/a.mp4', next: `v${(i + 1) % 80}.mp4` }));
     const { page, done } = await openCanvas(playlistText('v0.mp4', items));

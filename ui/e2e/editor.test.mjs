@@ -193,8 +193,10 @@ describe('the unsaved-changes guard', () => {
   it('lets the window close at once without unsaved changes', async () => {
     const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
     const { page, done } = await openEditor(root);
-    await page.evaluate(() => window.brivoHost.close());
+    await page.locator('.menu-bar__label', { hasText: 'File' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Exit' }).click();
     await page.waitForFunction(() => document.documentElement.dataset.windowClosed === 'true');
+    assert.equal(await page.locator('body').innerText(), 'You can close this tab.');
     await done();
   });
 });

@@ -117,6 +117,8 @@ describe('start screen', () => {
     const { page, done } = await openApp();
     await page.getByRole('button', { name: 'Exit' }).click();
     await page.waitForFunction(() => document.documentElement.dataset.windowClosed === 'true');
+    // The browser keeps a tab it did not open by script; the page says what is left to do.
+    assert.equal(await page.locator('body').innerText(), 'You can close this tab.');
     await done();
   });
 });

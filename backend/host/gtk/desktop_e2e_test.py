@@ -5,6 +5,7 @@ the close subscription holds the window open, and the window's end ends the proc
 
 usage: desktop_e2e_test.py AUTOMATION-APP PLAIN-APP   (run under dbus-run-session)
 """
+import base64
 import ctypes
 import json
 import os
@@ -412,6 +413,56 @@ class DesktopApp(unittest.TestCase):
             })
         finally:
             # Later tests expect no remembered play-roots.
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def test_accents_above_capitals_stay_whole_in_one_line_texts(self):
+        root = os.path.join(WORK, 'plays', 'umlauts')
+        for sub in ('videos', 'images'):
+            os.makedirs(os.path.join(root, sub), exist_ok=True)
+        with open(os.path.join(root, 'videos', 'Öffnung.mp4'), 'wb') as f:
+            f.write(b'\0' * 64)
+        names = ['Übersicht.png', 'Äußeres Ötztal.png', 'ÉÂÅ.png']
+        for name in names:
+            with open(os.path.join(root, 'images', name), 'wb') as f:
+                f.write(png(4, 3))
+        items = [{'type': 'image', 'id': name, 'file': 'images/' + name, 'timeout': 5,
+                  'serial_triggers': [], 'time_triggers': []} for name in names]
+        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
+            json.dump({'play_start': names[0], 'media_path': '.', 'playlist': items}, f)
+        try:
+            self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
+            self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
+            shown = self.driver.run(
+                'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
+                'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
+                'last().click();'
+                'for (let i = 0; i < 200 && (document.querySelectorAll(".canvas-node__label").length !== 3'
+                '  || document.querySelectorAll(".library-panel__item-name").length !== 4); i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'return [document.querySelectorAll(".canvas-node__label").length,'
+                '  document.querySelectorAll(".library-panel__item-name").length, document.body.innerText.slice(0, 300)];')
+            self.assertEqual(shown[:2], [3, 4], shown[2])
+            # The ink of each text's tallest letter, measured in the text's own font, must
+            # start below the top of the box that clips it.
+            clipped = self.driver.run(
+                'const probe = document.createElement("canvas").getContext("2d");'
+                'return [...document.querySelectorAll(".canvas-node__label, .library-panel__item-name")].flatMap((box) => {'
+                '  const style = getComputedStyle(box);'
+                '  probe.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;'
+                '  const ink = Math.max(...[...box.textContent].map((c) => probe.measureText(c).actualBoundingBoxAscent));'
+                '  const mark = document.createElement("span");'
+                '  mark.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";'
+                '  box.append(mark);'
+                '  const baseline = mark.getBoundingClientRect().top;'
+                '  mark.remove();'
+                '  const rect = box.getBoundingClientRect();'
+                '  const scale = rect.height / box.offsetHeight;'  # the canvas's zoom
+                '  const cut = ink - (baseline - rect.top) / scale + box.clientTop;'
+                '  return cut > 0.5 ? [`${box.className} ${box.textContent}: ${cut.toFixed(1)}px cut`] : [];'
+                '});')
+            self.assertEqual(clipped, [], '\n'.join(clipped))
+        finally:
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 

@@ -8,6 +8,7 @@ import {
   focusItemWithFile,
   hideToast,
   moveItem,
+  placeItems,
   saveFailed,
   saveSucceeded,
   select,
@@ -84,6 +85,19 @@ describe('move item', () => {
       expect(after.document).toBe(before.document);
       expect(after.isDirty).toBe(isDirty);
     }
+  });
+
+  it('places tidied items like a drag, keeps items the tidy did not know and fits the view', () => {
+    const before = editor(playlist('a', [video('a'), video('new')]), { isDirty: false });
+    const places = new Map([
+      ['a', { x: 5, y: 6 }],
+      ['removed', { x: 1, y: 1 }],
+    ]);
+    const after = placeItems(before, places);
+    expect(Object.fromEntries(after.positions)).toEqual({ a: { x: 5, y: 6 }, new: before.positions.get('new') });
+    expect(after.document).toBe(before.document);
+    expect(after.isDirty).toBe(false);
+    expect(after.zoomToFitNonce).toBe(before.zoomToFitNonce + 1);
   });
 });
 

@@ -162,6 +162,20 @@ export function focusItemWithFile(state: EditorState, relativePath: string, now:
   return id === null ? state : focusItem(state, id, now);
 }
 
+/**
+ * Takes the places a tidy worked out, as a drag would: the document and the unsaved mark
+ * stay. An item made while the tidy worked keeps its place, one removed meanwhile gets
+ * none. The view then fits the new arrangement.
+ */
+export function placeItems(state: EditorState, places: ReadonlyMap<string, Point>): EditorState {
+  const positions = new Map(state.positions);
+  for (const item of state.document.playlist) {
+    const at = places.get(item.id);
+    if (at) positions.set(item.id, at);
+  }
+  return { ...state, positions, zoomToFitNonce: state.zoomToFitNonce + 1 };
+}
+
 export function zoomToFit(state: EditorState): EditorState {
   return { ...state, zoomToFitNonce: state.zoomToFitNonce + 1 };
 }

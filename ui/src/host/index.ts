@@ -7,8 +7,13 @@ export type { Host, CloseRequestedListener } from './host';
 export type { MessageBoxRequest, MessageBoxButtons, MessageBoxKind } from './protocol';
 export { HostContext, useHost } from './HostContext';
 
+// A browser lets a page close only a tab that a script opened, so the tab usually stays:
+// it says so instead of going blank.
 function endPage() {
-  document.body.replaceChildren();
+  const note = document.createElement('p');
+  note.className = 'page-closed';
+  note.textContent = 'You can close this tab.';
+  document.body.replaceChildren(note);
   document.documentElement.dataset.windowClosed = 'true';
   window.close();
 }

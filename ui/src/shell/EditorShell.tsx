@@ -2,12 +2,14 @@ import { useEffect, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 
 import { CanvasPanel } from '../canvas/CanvasPanel';
+import { NODE_HEIGHT, NODE_WIDTH } from '../canvas/CanvasNode';
 import { CanvasMarksContext } from '../canvas/marks';
-import { dismissSaveErrors, zoomToFit } from '../editor/operations';
+import { dismissSaveErrors, placeItems, zoomToFit } from '../editor/operations';
 import { guardUnsavedChanges, save } from '../editor/saveFlow';
 import type { FlowContext } from '../editor/saveFlow';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
+import { tidyLayout } from '../editor/tidyLayout';
 import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
 import { savePlaylistFile } from '../host/commands';
 import { useHost } from '../host/HostContext';
@@ -83,13 +85,17 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       save: () => void save(flow),
       exit: () => void host.close().catch(() => {}),
       zoomToFit: () => flow.update(zoomToFit),
+      tidyLayout: async () => {
+        const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
+        store.update((state) => placeItems(state, places));
+      },
       simulatePlayback: () => simulator.update(openSimulator),
       about: async () => {
         const version = await host.version().catch(() => 'unknown');
         await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
       },
     }),
-    [flow, host, simulator, returnToStart, openPlayRootByPath],
+    [flow, host, store, simulator, returnToStart, openPlayRootByPath],
   );
 
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);

@@ -10,6 +10,7 @@ export interface MenuActions {
   readonly save: () => void;
   readonly exit: () => void;
   readonly zoomToFit: () => void;
+  readonly tidyLayout: () => void;
   readonly simulatePlayback: () => void;
   readonly about: () => void;
 }
@@ -68,6 +69,7 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuB
         return (
           <>
             {item({ label: 'Zoom to fit', run: actions.zoomToFit })}
+            {item({ label: 'Tidy layout', run: actions.tidyLayout })}
             {item({ label: 'Simulate playback', run: actions.simulatePlayback })}
           </>
         );
