@@ -9,6 +9,7 @@
 #include "playlist/load_save.hpp"
 #include "playlist/writing.hpp"
 #include "settings/settings.hpp"
+#include "settings/view_memory.hpp"
 #include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
@@ -118,6 +119,23 @@ std::vector<Command> command_table() {
             return Json(nullptr);
         },
         arg<std::string>("playRoot"), arg<playlist::PlaylistFile>("playlist"), arg<std::string>("authoredWith")));
+    // Where the play-root's nodes stood and which view aids were on, or null when nothing
+    // usable is remembered: a damaged or foreign file is no failure, only a fresh start.
+    table.push_back(command(
+        "load_view_memory", Kind::sync,
+        [](HostContext& context, std::string play_root) -> CommandResult {
+            auto memory = settings::read_view_memory(context.settings_dir, play_root);
+            return memory ? std::move(*memory) : Json(nullptr);
+        },
+        arg<std::string>("playRoot")));
+    table.push_back(command(
+        "save_view_memory", Kind::sync,
+        [](HostContext& context, std::string play_root, JsonObject memory) -> CommandResult {
+            auto stored = settings::write_view_memory(context.settings_dir, play_root, memory.value);
+            if (!stored) return Failure{Json(std::move(stored.error()))};
+            return Json(nullptr);
+        },
+        arg<std::string>("playRoot"), arg<JsonObject>("memory")));
     // --- end of settings, playlist load and save ----------------------------------------
 
     // --- Playback simulator --------------------------------------------------------------

@@ -12,6 +12,12 @@ Result<std::string, std::string> decode_arg<std::string>(const Json& value) {
 }
 
 template <>
+Result<JsonObject, std::string> decode_arg<JsonObject>(const Json& value) {
+    if (!value.is_object()) return Failure{invalid_type_text(value, "a map")};
+    return JsonObject{value};
+}
+
+template <>
 Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value) {
     return playlist::playlist_from_json(value);
 }

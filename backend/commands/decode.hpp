@@ -17,6 +17,14 @@ Result<T, std::string> decode_arg(const Json& value);
 template <>
 Result<std::string, std::string> decode_arg<std::string>(const Json& value);
 
+// A JSON object passed through as it came, for commands that store what the UI hands them.
+struct JsonObject {
+    Json value;
+};
+
+template <>
+Result<JsonObject, std::string> decode_arg<JsonObject>(const Json& value);
+
 // The `playlist` argument: the file's record rules, over plain JSON.
 template <>
 Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value);

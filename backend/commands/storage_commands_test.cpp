@@ -11,6 +11,7 @@
 #include "commands/dispatcher.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
+#include "settings/view_memory.hpp"
 
 namespace brivo::commands {
 namespace {
@@ -54,6 +55,23 @@ TEST_F(StorageCommands, RememberPlayRoots) {
     context.settings_dir = "";
     EXPECT_EQ(call("set_last_play_root", {{"path", "/c"}}), R"({"err":"unknown path"})");
     EXPECT_EQ(call("get_last_play_root", Json::object()), R"({"ok":null})");
+}
+
+TEST_F(StorageCommands, RememberHowEachPlayRootLooked) {
+    EXPECT_EQ(call("load_view_memory", {{"playRoot", "/a"}}), R"({"ok":null})");
+    const Json memory = Json::parse(R"({"positions":{"intro":{"x":10,"y":20}},"overview":false})");
+    EXPECT_EQ(call("save_view_memory", {{"playRoot", "/a"}, {"memory", memory}}), R"({"ok":null})");
+    EXPECT_EQ(call("load_view_memory", {{"playRoot", "/a"}}),
+              R"({"ok":{"play_root":"/a","positions":{"intro":{"x":10,"y":20}},"overview":false}})");
+    EXPECT_EQ(call("load_view_memory", {{"playRoot", "/b"}}), R"({"ok":null})");
+    EXPECT_EQ(call("get_last_play_root", Json::object()), R"({"ok":null})");
+
+    EXPECT_EQ(call("save_view_memory", {{"playRoot", "/a"}, {"memory", Json::array()}}),
+              R"({"err":"invalid args `memory` for command `save_view_memory`: invalid type: sequence, expected a map"})");
+    // A damaged file is no failure: the editor simply starts afresh.
+    const std::string file = platform::join_path(context.settings_dir, settings::view_memory_file_name("/a"));
+    ASSERT_TRUE(platform::replace_file(file, "{\"play_root\":"));
+    EXPECT_EQ(call("load_view_memory", {{"playRoot", "/a"}}), R"({"ok":null})");
 }
 
 TEST_F(StorageCommands, LoadAndSaveAPlaylist) {

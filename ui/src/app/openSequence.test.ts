@@ -9,7 +9,7 @@ const valid: PlayRootValidation = { valid: true, error: null, video_count: 1, im
 const playlist = { items: [] } as never;
 
 // Records every command in order; `fail` names the command that rejects.
-function fakeCommands(options: { validation?: PlayRootValidation; fail?: keyof PlayRootCommands; load?: Promise<never> } = {}) {
+function fakeCommands(options: { validation?: PlayRootValidation; fail?: keyof PlayRootCommands; load?: Promise<never>; viewMemory?: unknown } = {}) {
   const calls: string[] = [];
   const step =
     <T,>(name: keyof PlayRootCommands, value: T) =>
@@ -25,6 +25,7 @@ function fakeCommands(options: { validation?: PlayRootValidation; fail?: keyof P
     grant: step('grant', undefined),
     load: options.load ? async (path) => (calls.push(`load ${path}`), options.load!) : step('load', playlist),
     recent: step('recent', ['/p']),
+    viewMemory: step('viewMemory', options.viewMemory ?? null),
   };
   const target = { setPending: vi.fn(), setRecent: vi.fn() };
   return { calls, commands, target };
@@ -40,8 +41,8 @@ describe('opening from the start screen', () => {
 
     resolveLoad(playlist);
     await vi.waitFor(() => expect(target.setRecent).toHaveBeenCalledWith(['/p']));
-    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist });
-    expect(calls.at(-1)).toBe('recent');
+    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist, viewMemory: null });
+    expect(calls.slice(-2)).toEqual(['viewMemory /p', 'recent']);
   });
 
   it.each([
@@ -60,6 +61,20 @@ describe('opening from the start screen', () => {
     expect(await openFromStartScreen(commands, '/p', target)).toBeNull();
     expect(calls.at(-1)).toBe(`${failing} /p`);
     expect(calls).not.toContain('load /p');
+  });
+
+  it('hands the remembered layout over as it came, and none when reading it fails', async () => {
+    const stored = { positions: [] };
+    const remembered = fakeCommands({ viewMemory: stored });
+    await openFromStartScreen(remembered.commands, '/p', remembered.target);
+    await vi.waitFor(() => expect(remembered.target.setPending).toHaveBeenCalledWith(expect.objectContaining({ viewMemory: stored })));
+
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const failing = fakeCommands({ fail: 'viewMemory' });
+    await openFromStartScreen(failing.commands, '/p', failing.target);
+    await vi.waitFor(() => expect(failing.target.setPending).toHaveBeenCalledWith(expect.objectContaining({ viewMemory: null })));
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
   });
 
   it('keeps the recent list when refreshing it fails, but still hands the play-root over', async () => {
@@ -85,8 +100,8 @@ describe('opening a recent play-root from the editor', () => {
   it('waits for the load', async () => {
     const { calls, commands, target } = fakeCommands();
     await openFromEditor(commands, '/p', target, vi.fn());
-    expect(calls).toEqual(['validate /p', 'scan /p', 'remember /p', 'grant /p', 'load /p', 'recent']);
-    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist });
+    expect(calls).toEqual(['validate /p', 'scan /p', 'remember /p', 'grant /p', 'load /p', 'viewMemory /p', 'recent']);
+    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist, viewMemory: null });
   });
 
   it('ends without a message when the load fails', async () => {

@@ -14,6 +14,7 @@ export interface PlayRootCommands {
   grant(path: string): Promise<void>;
   load(path: string): Promise<PlaylistFile>;
   recent(): Promise<string[]>;
+  viewMemory(path: string): Promise<unknown>;
 }
 
 export function commandsFrom(host: CommandChannel): PlayRootCommands {
@@ -24,6 +25,7 @@ export function commandsFrom(host: CommandChannel): PlayRootCommands {
     grant: (path) => command.registerPlayRootAssetScope(host, path),
     load: (playRoot) => command.loadPlaylistFile(host, playRoot),
     recent: () => command.getRecentPlayRoots(host),
+    viewMemory: (path) => command.loadViewMemory(host, path),
   };
 }
 
@@ -41,7 +43,14 @@ export async function loadPlayRoot(
   target: LoadTarget,
 ): Promise<void> {
   const playlist = await commands.load(path);
-  target.setPending({ path, scan, playlist });
+  let viewMemory: unknown = null;
+  try {
+    viewMemory = await commands.viewMemory(path);
+  } catch (error) {
+    // Only a convenience: the circle layout stands in for it.
+    console.warn(`The remembered layout of ${path} could not be read: ${String(error)}`);
+  }
+  target.setPending({ path, scan, playlist, viewMemory });
   try {
     target.setRecent(await commands.recent());
   } catch {

@@ -214,3 +214,7 @@ export function dismissSaveErrors(state: EditorState): EditorState {
 export function hideToast(state: EditorState, shownAt: number): EditorState {
   return state.toastAt === shownAt ? { ...state, toastAt: null } : state;
 }
+
+export function toggleOverview(state: EditorState): EditorState {
+  return { ...state, showOverview: !state.showOverview };
+}

@@ -2,6 +2,8 @@ import type { PlayRootScan } from '../playlist/playRoot';
 import type { PlaylistFile } from '../playlist/types';
 import { initialLayout } from './layout';
 import type { Point } from './layout';
+import { NOTHING_REMEMBERED, placeRemembered } from './viewMemory';
+import type { ViewMemory } from './viewMemory';
 
 export interface FocusRequest {
   readonly id: string;
@@ -24,9 +26,11 @@ export interface EditorState {
   readonly nextKey: number;
   /** Top-left corner of each item's node, by item id. Never saved. */
   readonly positions: ReadonlyMap<string, Point>;
+  /** The canvas's overview map is drawn. A view choice, like the positions: never saved in the document. */
+  readonly showOverview: boolean;
   readonly selectedId: string | null;
   readonly focusRequest: FocusRequest | null;
-  /** Edited since loaded or last saved; moving, selecting and focusing do not count. */
+  /** Edited since loaded or last saved; moving, selecting, focusing and view choices do not count. */
   readonly isDirty: boolean;
   readonly zoomToFitNonce: number;
   /** Set while the save error overlay is shown. */
@@ -49,14 +53,16 @@ export function itemKey(n: number): string {
   return `item-${n}`;
 }
 
-export function createEditorState({ scan, playlist }: OpenPlayRoot): EditorState {
+/** Items `remembered` covers stand where they stood; the others take the circle layout. */
+export function createEditorState({ scan, playlist }: OpenPlayRoot, remembered: ViewMemory = NOTHING_REMEMBERED): EditorState {
   const count = playlist.playlist.length;
   return {
     document: playlist,
     scan,
     itemKeys: Array.from({ length: count }, (_, i) => itemKey(i)),
     nextKey: count,
-    positions: initialLayout(playlist),
+    positions: placeRemembered(playlist, initialLayout(playlist), remembered.positions),
+    showOverview: remembered.showOverview,
     selectedId: null,
     focusRequest: null,
     isDirty: false,

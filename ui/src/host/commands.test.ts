@@ -25,6 +25,12 @@ describe('command catalogue', () => {
       (h: CommandChannel) => commands.savePlaylistFile(h, { playRoot: '/p', playlist, authoredWith: 'me' }),
     ],
     ['generate_video_thumbnail_windows', { filePath: 'C:\\v.mp4' }, (h: CommandChannel) => commands.generateVideoThumbnailWindows(h, 'C:\\v.mp4')],
+    ['load_view_memory', { playRoot: '/p' }, (h: CommandChannel) => commands.loadViewMemory(h, '/p')],
+    [
+      'save_view_memory',
+      { playRoot: '/p', memory: { positions: {} } },
+      (h: CommandChannel) => commands.saveViewMemory(h, '/p', { positions: {} }),
+    ],
     ['generate_video_thumbnail_macos', { filePath: '/v.mp4' }, (h: CommandChannel) => commands.generateVideoThumbnailMacos(h, '/v.mp4')],
   ])('%s', async (name, args, call) => {
     const sent: unknown[] = [];

@@ -84,3 +84,21 @@ export function generateVideoThumbnailMacos(host: CommandChannel, filePath: stri
 export function probeMediaDuration(host: CommandChannel, filePath: string): Promise<number | null> {
   return host.invoke<number | null>('probe_media_duration', { filePath });
 }
+
+/**
+ * What the editor remembered of how a play-root looked, as last saved with
+ * saveViewMemory (its `play_root` stamp included); null when nothing usable is stored.
+ * Its shape is only what the file held: check it before use.
+ */
+export function loadViewMemory(host: CommandChannel, playRoot: string): Promise<unknown> {
+  return host.invoke<unknown>('load_view_memory', { playRoot });
+}
+
+/** Replaces what is remembered for the play-root; `memory` must be a plain object. */
+export async function saveViewMemory(
+  host: CommandChannel,
+  playRoot: string,
+  memory: Readonly<Record<string, unknown>>,
+): Promise<void> {
+  await host.invoke<null>('save_view_memory', { playRoot, memory });
+}

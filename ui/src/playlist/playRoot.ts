@@ -24,4 +24,6 @@ export interface OpenPlayRoot {
   readonly path: string;
   readonly scan: PlayRootScan;
   readonly playlist: PlaylistFile;
+  /** How the editor last left this play-root, as stored beside the settings: unchecked. */
+  readonly viewMemory?: unknown;
 }

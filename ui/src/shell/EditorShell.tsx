@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 
-import { CanvasPanel } from '../canvas/CanvasPanel';
 import { NODE_HEIGHT, NODE_WIDTH } from '../canvas/CanvasNode';
+import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
 import { dismissSaveErrors, placeItems, zoomToFit } from '../editor/operations';
 import { guardUnsavedChanges, save } from '../editor/saveFlow';
@@ -11,7 +11,10 @@ import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import { tidyLayout } from '../editor/tidyLayout';
 import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
-import { savePlaylistFile } from '../host/commands';
+import { readViewMemory, storedViewMemory, NOTHING_REMEMBERED } from '../editor/viewMemory';
+import type { ViewMemory } from '../editor/viewMemory';
+import { savePlaylistFile, saveViewMemory } from '../host/commands';
+import type { CommandChannel } from '../host/commands';
 import { useHost } from '../host/HostContext';
 import { InspectorPanel } from '../inspector/InspectorPanel';
 import { LibraryPanel } from '../library/LibraryPanel';
@@ -38,7 +41,9 @@ export interface EditorShellProps {
 // the pieces whose slice changed; each of those reads its own slice through `useEditor`.
 export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, returnToStart }: EditorShellProps) {
   const host = useHost();
-  const [store] = useState(() => createEditorStore(createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist })));
+  const [store] = useState(() =>
+    createEditorStore(createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist }, rememberedView(playRoot))),
+  );
   // The simulator lives as long as the editor, so lengths typed for unknown videos
   // survive closing and reopening it.
   const [simulator] = useState(() => createSimulatorStore());
@@ -57,6 +62,16 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     [host, store, playRoot.path],
   );
 
+  // Where the nodes stand is no document change, so it is kept whenever the author saves
+  // or leaves, whether or not the document was saved. Failing to keep it stops nothing.
+  const rememberView = useMemo(
+    () => async () => {
+      const { document, positions, showOverview } = store.get();
+      await keepViewMemory(host, playRoot.path, storedViewMemory(document, positions, showOverview));
+    },
+    [host, store, playRoot.path],
+  );
+
   // Close requests are held back for as long as the editor exists; the guard always sees
   // the current document. A second request while the guard is asking is ignored.
   useEffect(() => {
@@ -65,24 +80,32 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       if (asking) return;
       asking = true;
       void guardUnsavedChanges(flow)
-        .then((leave) => (leave ? host.destroy() : undefined))
+        .then(async (leave) => {
+          if (!leave) return;
+          await rememberView();
+          await host.destroy();
+        })
         .finally(() => {
           asking = false;
         });
     });
-  }, [host, flow]);
+  }, [host, flow, rememberView]);
 
   useTestHandle(store);
 
   const actions: MenuActions = useMemo(
     () => ({
       openPlayRoot: async () => {
-        if (await guardUnsavedChanges(flow)) returnToStart();
+        if (!(await guardUnsavedChanges(flow))) return;
+        await rememberView();
+        returnToStart();
       },
       openRecent: async (path) => {
-        if (await guardUnsavedChanges(flow)) await openPlayRootByPath(path);
+        if (!(await guardUnsavedChanges(flow))) return;
+        await rememberView();
+        await openPlayRootByPath(path);
       },
-      save: () => void save(flow),
+      save: () => void save(flow).then((saved) => (saved ? rememberView() : undefined)),
       exit: () => void host.close().catch(() => {}),
       zoomToFit: () => flow.update(zoomToFit),
       tidyLayout: async () => {
@@ -95,7 +118,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
         await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
       },
     }),
-    [flow, host, store, simulator, returnToStart, openPlayRootByPath],
+    [flow, host, store, simulator, returnToStart, openPlayRootByPath, rememberView],
   );
 
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
@@ -129,6 +152,22 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       </PlayRootContext.Provider>
     </EditorStoreContext.Provider>
   );
+}
+
+// A remembered view that cannot be used is a fresh start, noted once in the console.
+function rememberedView(playRoot: OpenPlayRoot): ViewMemory {
+  const read = readViewMemory(playRoot.viewMemory);
+  if ('memory' in read) return read.memory;
+  console.warn(`The remembered layout of ${playRoot.path} is ignored: ${read.ignored}`);
+  return NOTHING_REMEMBERED;
+}
+
+async function keepViewMemory(host: CommandChannel, path: string, memory: Readonly<Record<string, unknown>>): Promise<void> {
+  try {
+    await saveViewMemory(host, path, memory);
+  } catch (error) {
+    console.warn(`The layout of ${path} could not be remembered: ${String(error)}`);
+  }
 }
 
 function ConnectedSummaryStrip() {
