@@ -4,6 +4,7 @@ import {
   ControlButton,
   Controls,
   EdgeLabelRenderer,
+  MiniMap,
   ReactFlow,
   applyNodeChanges,
   useReactFlow,
@@ -158,6 +159,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
     setReady(true);
   }, [fit]);
 
+  const showOverview = useEditor((state) => state.showOverview);
   const focusRequest = useEditor((state) => state.focusRequest);
   useEffect(() => {
     if (!ready || focusRequest === null) return;
@@ -239,6 +241,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
               <div className="canvas-panel__edge-labels" ref={setLabelLayer} />
             </EdgeLabelRenderer>
             <ArrowheadDefinitions />
+            {showOverview && <MiniMap className="canvas-panel__overview" pannable zoomable ariaLabel="Overview" />}
             <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
             <Controls showFitView={false} showInteractive={false}>
               <ControlButton

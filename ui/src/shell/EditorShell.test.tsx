@@ -92,6 +92,18 @@ describe('editor shell', () => {
     expect(redraws.canvas).toBeGreaterThan(0);
   });
 
+  it('View → Show overview toggles the overview and its check mark, as an editor-only change', () => {
+    const entry = () => {
+      act(() => [...container.querySelectorAll('button')].find((b) => b.textContent === 'View')!.click());
+      return container.querySelector<HTMLButtonElement>('[role="menuitemcheckbox"]')!;
+    };
+    expect(entry().getAttribute('aria-checked')).toBe('false');
+    act(() => entry().click());
+    expect(testWindow.brivoEditor!.state()).toMatchObject({ showOverview: true, isDirty: false });
+    const shown = entry();
+    expect([shown.getAttribute('aria-checked'), shown.textContent]).toEqual(['true', '✓ Show overview']);
+  });
+
   it('selecting redraws the inspector but not the library or the menu bar', () => {
     apply('select', 'v3.mp4');
     expect(redraws).toMatchObject({ library: 0, menu: 0 });

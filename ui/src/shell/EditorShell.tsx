@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { NODE_HEIGHT, NODE_WIDTH } from '../canvas/CanvasNode';
 import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
-import { dismissSaveErrors, placeItems, zoomToFit } from '../editor/operations';
+import { dismissSaveErrors, placeItems, toggleOverview, zoomToFit } from '../editor/operations';
 import { guardUnsavedChanges, save } from '../editor/saveFlow';
 import type { FlowContext } from '../editor/saveFlow';
 import { createEditorState } from '../editor/state';
@@ -108,6 +108,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       save: () => void save(flow).then((saved) => (saved ? rememberView() : undefined)),
       exit: () => void host.close().catch(() => {}),
       zoomToFit: () => flow.update(zoomToFit),
+      toggleOverview: () => store.update(toggleOverview),
       tidyLayout: async () => {
         const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
         store.update((state) => placeItems(state, places));
@@ -129,7 +130,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
         <SimulatorStoreContext.Provider value={simulator}>
           <CanvasMarksContext.Provider value={marks}>
             <BusyHold playRoot={playRoot.path}>
-              <MenuBar recentPlayRoots={recent} actions={actions} />
+              <ConnectedMenuBar recentPlayRoots={recent} actions={actions} />
               <ConnectedSummaryStrip />
               <div className="editor-shell__panels">
                 <aside className="editor-shell__library">
@@ -168,6 +169,11 @@ async function keepViewMemory(host: CommandChannel, path: string, memory: Readon
   } catch (error) {
     console.warn(`The layout of ${path} could not be remembered: ${String(error)}`);
   }
+}
+
+function ConnectedMenuBar(props: Omit<Parameters<typeof MenuBar>[0], 'overviewShown'>) {
+  const overviewShown = useEditor((state) => state.showOverview);
+  return <MenuBar {...props} overviewShown={overviewShown} />;
 }
 
 function ConnectedSummaryStrip() {

@@ -11,6 +11,7 @@ export interface MenuActions {
   readonly exit: () => void;
   readonly zoomToFit: () => void;
   readonly tidyLayout: () => void;
+  readonly toggleOverview: () => void;
   readonly simulatePlayback: () => void;
   readonly about: () => void;
 }
@@ -19,6 +20,8 @@ interface MenuBarProps {
   // Already without the open play-root, each path once.
   recentPlayRoots: readonly string[];
   actions: MenuActions;
+  /** Whether the canvas shows its overview, for the entry's check mark. */
+  overviewShown: boolean;
 }
 
 interface Entry {
@@ -27,7 +30,7 @@ interface Entry {
 }
 
 // Drawn again only when its props change, never for an edit of the document.
-export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuBarProps) {
+export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overviewShown }: MenuBarProps) {
   const [open, setOpen] = useState<MenuName | null>(null);
   const bar = useRef<HTMLDivElement>(null);
   const close = useCallback(() => setOpen(null), []);
@@ -70,6 +73,15 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuB
           <>
             {item({ label: 'Zoom to fit', run: actions.zoomToFit })}
             {item({ label: 'Tidy layout', run: actions.tidyLayout })}
+            <button
+              type="button"
+              role="menuitemcheckbox"
+              aria-checked={overviewShown}
+              className="menu-bar__item"
+              onClick={choose(actions.toggleOverview)}
+            >
+              {overviewShown ? '✓ ' : ''}Show overview
+            </button>
             {item({ label: 'Simulate playback', run: actions.simulatePlayback })}
           </>
         );
