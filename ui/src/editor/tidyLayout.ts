@@ -29,7 +29,9 @@ const UNSEEN = -1;
 const MAIN = 0;
 const REST = 1;
 
-const elk = new ELK();
+// Made on the first tidy: most editing sessions never ask for one, and the layout engine's
+// set-up would otherwise run on every start.
+let elk: InstanceType<typeof ELK> | null = null;
 
 interface Graph {
   /** Unique ids in list order: items sharing an id share one place. */
@@ -118,6 +120,7 @@ async function layOut(block: Block, size: NodeSize): Promise<Map<number, Point>>
     sources: [`n${from}`],
     targets: [`n${to}`],
   }));
+  elk ??= new ELK();
   const root = await elk.layout({
     id: 'root',
     layoutOptions: {
