@@ -119,13 +119,15 @@ std::vector<Command> command_table() {
             return Json(nullptr);
         },
         arg<std::string>("playRoot"), arg<playlist::PlaylistFile>("playlist"), arg<std::string>("authoredWith")));
-    // Where the play-root's nodes stood and which view aids were on, or null when nothing
-    // usable is remembered: a damaged or foreign file is no failure, only a fresh start.
+    // Where the play-root's nodes stood and which view aids were on, or null when nothing is
+    // remembered. A damaged or foreign file fails with the reason, which the editor notes
+    // before it starts afresh.
     table.push_back(command(
         "load_view_memory", Kind::sync,
         [](HostContext& context, std::string play_root) -> CommandResult {
             auto memory = settings::read_view_memory(context.settings_dir, play_root);
-            return memory ? std::move(*memory) : Json(nullptr);
+            if (!memory) return Failure{Json(std::move(memory.error()))};
+            return memory.value() ? std::move(*memory.value()) : Json(nullptr);
         },
         arg<std::string>("playRoot")));
     table.push_back(command(

@@ -68,10 +68,10 @@ TEST_F(StorageCommands, RememberHowEachPlayRootLooked) {
 
     EXPECT_EQ(call("save_view_memory", {{"playRoot", "/a"}, {"memory", Json::array()}}),
               R"({"err":"invalid args `memory` for command `save_view_memory`: invalid type: sequence, expected a map"})");
-    // A damaged file is no failure: the editor simply starts afresh.
-    const std::string file = platform::join_path(context.settings_dir, settings::view_memory_file_name("/a"));
-    ASSERT_TRUE(platform::replace_file(file, "{\"play_root\":"));
-    EXPECT_EQ(call("load_view_memory", {{"playRoot", "/a"}}), R"({"ok":null})");
+    // A damaged file fails with its reason, for the editor to note before starting afresh.
+    const std::string name = settings::view_memory_file_name("/a");
+    ASSERT_TRUE(platform::replace_file(platform::join_path(context.settings_dir, name), "{\"play_root\":"));
+    EXPECT_EQ(call("load_view_memory", {{"playRoot", "/a"}}), R"({"err":")" + name + R"( is not valid JSON"})");
 }
 
 TEST_F(StorageCommands, LoadAndSaveAPlaylist) {

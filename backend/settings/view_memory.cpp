@@ -62,26 +62,36 @@ std::string view_memory_file_name(std::string_view play_root) {
     return std::string("view-") + hex + ".json";
 }
 
-std::optional<Json> read_view_memory(const std::string& settings_dir, std::string_view play_root) {
-    if (settings_dir.empty()) return std::nullopt;
-    const std::string path = platform::join_path(settings_dir, view_memory_file_name(play_root));
-    auto text = platform::read_file(path, kMaxViewMemorySize);
-    if (!text) return std::nullopt;
+Result<std::optional<Json>, std::string> read_view_memory(const std::string& settings_dir,
+                                                          std::string_view play_root) {
+    if (settings_dir.empty()) return std::optional<Json>();
+    const std::string name = view_memory_file_name(play_root);
+    auto file = platform::ReadOnlyFile::open(platform::join_path(settings_dir, name));
+    if (!file) {
+        if (file.error() == platform::ReadOnlyFile::Refusal::missing) return std::optional<Json>();
+        return Failure{name + " may not be read"};
+    }
+    if (file.value().size() > kMaxViewMemorySize) return Failure{name + " is too large to be ours"};
+    std::string text(static_cast<std::size_t>(file.value().size()), '\0');
+    if (file.value().read_at(0, text.data(), text.size()) != text.size()) return Failure{name + " could not be read"};
+
     bool too_deep = false;
     Json memory = Json::parse(
-        text.value(),
+        text,
         [&](int depth, Json::parse_event_t, Json&) {
             if (depth > kMaxDepth) too_deep = true;
             return !too_deep;
         },
         false);
-    if (too_deep || !memory.is_object()) return std::nullopt;
+    if (too_deep) return Failure{name + " is nested too deeply"};
+    if (memory.is_discarded()) return Failure{name + " is not valid JSON"};
+    if (!memory.is_object()) return Failure{name + " does not hold an object"};
     auto stamp = memory.find("play_root");
     if (stamp == memory.end() || !stamp->is_string() ||
         stamp->get<std::string>() != normalised_play_root(play_root)) {
-        return std::nullopt;
+        return Failure{name + " was written for another play-root"};
     }
-    return memory;
+    return std::optional<Json>(std::move(memory));
 }
 
 Result<std::monostate, std::string> write_view_memory(const std::string& settings_dir, std::string_view play_root,

@@ -2,7 +2,7 @@
 
 // What the editor remembers of how a play-root looked (where its nodes stood, which view
 // aids were on), one small file per play-root in the settings folder. It is a convenience:
-// whatever cannot be read back exactly as written reads as nothing remembered.
+// whatever cannot be read back exactly as written is ignored.
 
 #include <optional>
 #include <string>
@@ -26,9 +26,11 @@ std::string normalised_play_root(std::string_view play_root);
 std::string view_memory_file_name(std::string_view play_root);
 
 // The stored object for `play_root` (its "play_root" member included), or nothing when
-// there is no file, or it is unreadable, too large, not a JSON object, nested absurdly
-// deep, or stamped with another play-root.
-std::optional<Json> read_view_memory(const std::string& settings_dir, std::string_view play_root);
+// there is no file or no settings folder. A file that is unreadable, too large, not a JSON
+// object, nested absurdly deep, or stamped with another play-root fails, naming the reason:
+// the caller ignores it but may say why.
+Result<std::optional<Json>, std::string> read_view_memory(const std::string& settings_dir,
+                                                          std::string_view play_root);
 
 // Replaces the play-root's file with `memory`'s members, stamped with the play-root; the
 // file is replaced whole, as the settings are. Fails for a value that is not an object or

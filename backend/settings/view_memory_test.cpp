@@ -33,20 +33,20 @@ protected:
 };
 
 TEST_F(ViewMemoryStore, KeepsEachPlayRootApartAndLeavesTheSettingsAlone) {
-    EXPECT_EQ(read_view_memory(dir, "/shows/lobby"), std::nullopt);
+    EXPECT_EQ(read_view_memory(dir, "/shows/lobby").value(), std::nullopt);
     ASSERT_TRUE(write_view_memory(dir, "/shows/lobby", positions));
     ASSERT_TRUE(write_view_memory(dir, "/shows/hall", Json::parse(R"({"positions":{}})")));
 
-    auto lobby = read_view_memory(dir, "/shows/lobby");
+    auto lobby = read_view_memory(dir, "/shows/lobby").value();
     ASSERT_TRUE(lobby);
     EXPECT_EQ(lobby->dump(), R"({"play_root":"/shows/lobby","positions":{"a":{"x":1.5,"y":-2}},"overview":true})");
-    EXPECT_EQ(read_view_memory(dir, "/shows//lobby/")->dump(), lobby->dump());
-    EXPECT_EQ(read_view_memory(dir, "/shows/hall")->dump(), R"({"play_root":"/shows/hall","positions":{}})");
+    EXPECT_EQ(read_view_memory(dir, "/shows//lobby/").value()->dump(), lobby->dump());
+    EXPECT_EQ(read_view_memory(dir, "/shows/hall").value()->dump(), R"({"play_root":"/shows/hall","positions":{}})");
     EXPECT_FALSE(fs::exists(fs::path(dir) / "settings.json"));
 
     // A stamp handed in is replaced by the real one rather than trusted.
     ASSERT_TRUE(write_view_memory(dir, "/shows/hall", Json::parse(R"({"play_root":"/shows/lobby"})")));
-    EXPECT_EQ(read_view_memory(dir, "/shows/hall")->dump(), R"({"play_root":"/shows/hall"})");
+    EXPECT_EQ(read_view_memory(dir, "/shows/hall").value()->dump(), R"({"play_root":"/shows/hall"})");
 }
 
 TEST_F(ViewMemoryStore, FileNamesComeFromAHashWhateverThePathHolds) {
@@ -61,25 +61,29 @@ TEST_F(ViewMemoryStore, FileNamesComeFromAHashWhateverThePathHolds) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(ViewMemoryStore, WhatCannotBeReadBackAsWrittenIsNothingRemembered) {
+TEST_F(ViewMemoryStore, WhatCannotBeReadBackAsWrittenIsRefusedWithItsReason) {
     const std::string deep = R"({"play_root":"/show","x":)" + std::string(40, '[') + std::string(40, ']') + "}";
-    const std::pair<const char*, std::string> cases[] = {
-        {"corrupt", R"({"play_root":"/show","positions":{)"},
-        {"not an object", R"(["/show"])"},
-        {"another play-root", R"({"play_root":"/elsewhere","positions":{}})"},
-        {"no stamp", R"({"positions":{}})"},
-        {"stamp not text", R"({"play_root":7})"},
-        {"nested too deeply", deep},
-        {"too large", R"({"play_root":"/show","pad":")" + std::string(kMaxViewMemorySize, 'x') + "\"}"},
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"play_root":"/show","positions":{)", "is not valid JSON"},
+        {R"(["/show"])", "does not hold an object"},
+        {R"({"play_root":"/elsewhere","positions":{}})", "was written for another play-root"},
+        {R"({"positions":{}})", "was written for another play-root"},
+        {R"({"play_root":7})", "was written for another play-root"},
+        {deep, "is nested too deeply"},
+        {R"({"play_root":"/show","pad":")" + std::string(kMaxViewMemorySize, 'x') + "\"}", "is too large to be ours"},
     };
-    for (const auto& [label, text] : cases) {
-        SCOPED_TRACE(label);
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(reason);
         put("/show", text);
-        EXPECT_EQ(read_view_memory(dir, "/show"), std::nullopt);
+        auto read = read_view_memory(dir, "/show");
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), view_memory_file_name("/show") + " " + reason);
     }
     put("/show", R"({"play_root":"/show"})");
-    EXPECT_TRUE(read_view_memory(dir, "/show"));
-    EXPECT_EQ(read_view_memory("", "/show"), std::nullopt);
+    EXPECT_TRUE(read_view_memory(dir, "/show").value());
+    // No settings folder, or no file: nothing remembered, and nothing wrong.
+    EXPECT_EQ(read_view_memory("", "/show").value(), std::nullopt);
+    EXPECT_EQ(read_view_memory(dir, "/other").value(), std::nullopt);
 }
 
 TEST_F(ViewMemoryStore, RefusesToWriteWhatCouldNotBeReadBack) {
@@ -94,7 +98,7 @@ TEST_F(ViewMemoryStore, RefusesToWriteWhatCouldNotBeReadBack) {
     // A failed write leaves the earlier memory whole.
     ASSERT_TRUE(write_view_memory(dir, "/show", positions));
     EXPECT_FALSE(write_view_memory(dir, "/show", Json{{"x", deep}}));
-    EXPECT_EQ(read_view_memory(dir, "/show")->at("overview"), true);
+    EXPECT_EQ(read_view_memory(dir, "/show").value()->at("overview"), true);
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ describe('remembered layout', () => {
       assert.equal(warnings.length, 1, JSON.stringify(warnings));
       assert.equal(await page.getByRole('alertdialog').count(), 0, 'no message box');
       await done();
+
+      // So is one that is not JSON at all, which the back end refuses with its reason.
+      writeFileSync(file, '{"play_root":');
+      ({ page, done, warnings } = await openEditor(root, configHome));
+      assert.deepEqual(await positionOf(page, 'a.mp4'), circle);
+      assert.equal(warnings.length, 1, JSON.stringify(warnings));
+      assert.match(warnings[0], /is not valid JSON/);
+      assert.equal(await page.getByRole('alertdialog').count(), 0, 'no message box');
+      await done();
     } finally {
       rmSync(configHome, { recursive: true, force: true });
       rmSync(root, { recursive: true, force: true });

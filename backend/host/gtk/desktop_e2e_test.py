@@ -7,6 +7,7 @@ usage: desktop_e2e_test.py AUTOMATION-APP PLAIN-APP   (run under dbus-run-sessio
 """
 import base64
 import ctypes
+import glob
 import json
 import os
 import shutil
@@ -54,10 +55,17 @@ class XEvent(ctypes.Union):
     _fields_ = [('client', XClientMessageEvent), ('pad', ctypes.c_long * 24)]
 
 
+class XImage(ctypes.Structure):
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
+
+
 class X11:
     """Just enough Xlib to do what a window manager does: find a window by its title, read
     which window it belongs to, and ask it to close (WM_DELETE_WINDOW), as the close button
-    and Alt+F4 do."""
+    and Alt+F4 do; and to read what a window shows."""
 
     def __init__(self, display):
         self.lib = ctypes.CDLL('libX11.so.6')
@@ -83,6 +91,10 @@ class X11:
         lib.XGetAtomName.restype = ctypes.c_void_p
         lib.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XGetImage.restype = ctypes.POINTER(XImage)
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         self.display = lib.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError('cannot open ' + display)
@@ -144,6 +156,18 @@ class X11:
             return names
         finally:
             self.lib.XFree(data)
+
+    def pixels(self, window, x, y, width, height):
+        """What the window shows in a rectangle, as rows of 32-bit pixels."""
+        image = self.lib.XGetImage(self.display, window, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise AssertionError(f'cannot read the window at {x},{y} {width}x{height}')
+        try:
+            stride = image.contents.bytes_per_line
+            data = ctypes.string_at(image.contents.data, stride * height)
+            return b''.join(data[row * stride:row * stride + 4 * width] for row in range(height))
+        finally:
+            self.lib.XDestroyImage(image)
 
     def request_close(self, window):
         event = XEvent()
@@ -411,8 +435,96 @@ class DesktopApp(unittest.TestCase):
                 'gradients': ['edge-gradient-next-intro.mp4', 'edge-gradient-next-logo.png',
                               'edge-gradient-serial-intro.mp4-0'],
             })
+            # The real pointer over the video's library row shows its decoded picture.
+            row = self.driver.call('POST', f'/session/{self.driver.session}/element',
+                                   {'using': 'css selector', 'value': '.library-panel__item'})
+            self.driver.call('POST', f'/session/{self.driver.session}/actions', {'actions': [{
+                'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
+                'actions': [{'type': 'pointerMove', 'duration': 0, 'origin': row, 'x': 0, 'y': 0}]}]})
+            preview = self.driver.run(
+                'const picture = () => document.querySelector(".library-panel__preview img");'
+                'for (let i = 0; i < 200 && !(picture() && picture().complete); i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'const p = picture();'
+                'return p ? [p.getAttribute("src").split(":")[0], p.naturalWidth, p.naturalHeight]'
+                '  : document.querySelector(".library-panel__preview")?.textContent ?? "no preview";')
+            self.assertEqual(preview, ['data', 64, 48])
         finally:
             # Later tests expect no remembered play-roots.
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def open_last_play_root(self, root, ready):
+        """Opens `root` from the start screen and waits until the script `ready` holds."""
+        self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
+        self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
+        shown = self.driver.run(
+            'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
+            'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
+            'last().click();'
+            f'for (let i = 0; i < 300 && !({ready}); i++) await new Promise((r) => setTimeout(r, 50));'
+            f'return ({ready}) ? "" : document.body.innerText.slice(0, 500);')
+        self.assertEqual(shown, '', 'the play-root opens')
+
+    def choose_menu_item(self, menu, item):
+        self.driver.run(
+            'const find = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent === text);'
+            'find(".menu-bar__label", args[0]).click();'
+            'while (!find(".menu-bar__dropdown button", args[1])) await new Promise((r) => setTimeout(r, 20));'
+            'find(".menu-bar__dropdown button", args[1]).click(); return true;', menu, item)
+
+    def test_a_long_playlist_fits_whole_and_its_arrangement_survives_reopening(self):
+        root = os.path.join(WORK, 'plays', 'long')
+        for sub in ('videos', 'images'):
+            os.makedirs(os.path.join(root, sub), exist_ok=True)
+        shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
+                                     'frame-64x48.webm'), os.path.join(root, 'videos', 'a.webm'))
+        with open(os.path.join(root, 'images', 'logo.png'), 'wb') as f:
+            f.write(png(4, 3))
+        items = [{'type': 'video', 'id': f'v{i}', 'file': 'videos/a.webm', 'next': f'v{(i + 1) % 80}',
+                  'serial_triggers': [], 'time_triggers': []} for i in range(80)]
+        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
+            json.dump({'play_start': 'v0', 'media_path': '.', 'playlist': items}, f)
+        # Only the nodes in view are drawn: the first view, at the usual lowest zoom, shows
+        # the middle of the ring, where there are none.
+        drawn = 'document.querySelector(".react-flow__viewport") && !document.querySelector(".canvas-panel__loading")'
+        try:
+            self.open_last_play_root(root, drawn)
+            self.choose_menu_item('View', 'Zoom to fit')
+            in_view = self.driver.run(
+                'await new Promise((r) => setTimeout(r, 800));'
+                'const area = document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
+                'return [...document.querySelectorAll(".react-flow__node")].filter((node) => {'
+                '  const box = node.getBoundingClientRect();'
+                '  return box.left >= area.left && box.top >= area.top && box.right <= area.right'
+                '    && box.bottom <= area.bottom;'
+                '}).length;')
+            self.assertEqual(in_view, 80, 'every node in view after Zoom to fit')
+
+            # Drag one node with the real pointer, save, and open the play-root again. The first
+            # move past the threshold only starts the drag: it takes a few.
+            place = ('return [...document.querySelectorAll(".react-flow__node")]'
+                     '  .find((n) => n.querySelector(".canvas-node__label").textContent === "v0").style.transform;')
+            before = self.driver.run(place)
+            node = self.driver.call('POST', f'/session/{self.driver.session}/element',
+                                    {'using': 'xpath', 'value': '//*[contains(@class, "react-flow__node ")]'
+                                     '[.//*[contains(@class, "canvas-node__label") and text()="v0"]]'})
+            self.driver.call('POST', f'/session/{self.driver.session}/actions', {'actions': [{
+                'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
+                'actions': [{'type': 'pointerMove', 'duration': 0, 'origin': node, 'x': 0, 'y': 0},
+                            {'type': 'pointerDown', 'button': 0}]
+                + [{'type': 'pointerMove', 'duration': 20, 'origin': 'pointer', 'x': 8, 'y': 6}] * 5
+                + [{'type': 'pointerUp', 'button': 0}]}]})
+            moved = self.driver.run(place)
+            self.assertNotEqual(moved, before, 'the drag moved the node')
+            self.choose_menu_item('File', 'Save')
+            remembered = os.path.join(os.environ['XDG_CONFIG_HOME'], '**', 'view-*.json')
+            wait_until(lambda: glob.glob(remembered, recursive=True), 10, 'the positions are written')
+            self.open_last_play_root(root, drawn)
+            self.choose_menu_item('View', 'Zoom to fit')
+            self.assertEqual(self.driver.run('await new Promise((r) => setTimeout(r, 800));' + place), moved,
+                             'the dragged node stands where it was left')
+        finally:
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
@@ -443,25 +555,31 @@ class DesktopApp(unittest.TestCase):
                 'return [document.querySelectorAll(".canvas-node__label").length,'
                 '  document.querySelectorAll(".library-panel__item-name").length, document.body.innerText.slice(0, 300)];')
             self.assertEqual(shown[:2], [3, 4], shown[2])
-            # The ink of each text's tallest letter, measured in the text's own font, must
-            # start below the top of the box that clips it.
-            clipped = self.driver.run(
-                'const probe = document.createElement("canvas").getContext("2d");'
-                'return [...document.querySelectorAll(".canvas-node__label, .library-panel__item-name")].flatMap((box) => {'
-                '  const style = getComputedStyle(box);'
-                '  probe.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;'
-                '  const ink = Math.max(...[...box.textContent].map((c) => probe.measureText(c).actualBoundingBoxAscent));'
-                '  const mark = document.createElement("span");'
-                '  mark.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";'
-                '  box.append(mark);'
-                '  const baseline = mark.getBoundingClientRect().top;'
-                '  mark.remove();'
+            # What the window shows just above each text's box must not change when the box
+            # stops clipping: if it does, the clip was cutting off accents.
+            window = self.set_title_and_find_window('accents')
+            # The opening fit animates the canvas: wait until the boxes stand still.
+            settle = ('const where = () => JSON.stringify([...document.querySelectorAll(".canvas-node__label")]'
+                      '  .map((box) => box.getBoundingClientRect()));'
+                      'for (let last = null; last !== where(); ) {'
+                      '  last = where();'
+                      '  await new Promise((r) => setTimeout(r, 300));'
+                      '}')
+            strips = self.driver.run(
+                settle +
+                'return [...document.querySelectorAll(".canvas-node__label, .library-panel__item-name")].map((box) => {'
                 '  const rect = box.getBoundingClientRect();'
-                '  const scale = rect.height / box.offsetHeight;'  # the canvas's zoom
-                '  const cut = ink - (baseline - rect.top) / scale + box.clientTop;'
-                '  return cut > 0.5 ? [`${box.className} ${box.textContent}: ${cut.toFixed(1)}px cut`] : [];'
+                '  return [box.textContent, Math.ceil(rect.left) + 1, Math.floor(rect.top) - 8,'
+                '          Math.floor(rect.width) - 2, 8];'
                 '});')
-            self.assertEqual(clipped, [], '\n'.join(clipped))
+            clipped = [self.x11.pixels(window, *strip[1:]) for strip in strips]
+            self.driver.run(
+                'const free = document.createElement("style");'
+                'free.textContent = ".canvas-node__label, .library-panel__item-name { overflow: visible !important }";'
+                'document.head.append(free);' + settle + 'return true;')
+            unclipped = [self.x11.pixels(window, *strip[1:]) for strip in strips]
+            cut = [strip[0] for strip, before, after in zip(strips, clipped, unclipped) if before != after]
+            self.assertEqual(cut, [], 'accents cut off above these texts')
         finally:
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
