@@ -28,6 +28,8 @@ from xvfb import start_xvfb  # noqa: E402
 AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
 CALL_TIMEOUT = 30  # seconds, for every WebDriver call
 WORK = tempfile.mkdtemp(prefix='brivo-desktop-e2e-')
+REAL_VIDEO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
+                          'frame-64x48.webm')
 
 
 def png(width, height):
@@ -337,6 +339,40 @@ class DesktopApp(unittest.TestCase):
     def media_url(self, path):
         return self.driver.run('return window.brivoHost.mediaUrl(args[0]);', path)
 
+    @staticmethod
+    def make_play_root(name, playlist, videos=(), images=()):
+        """A play-root whose videos are copies of one real WebM and whose images are small PNGs."""
+        root = os.path.join(WORK, 'plays', name)
+        for sub in ('videos', 'images'):
+            os.makedirs(os.path.join(root, sub), exist_ok=True)
+        for video in videos:
+            shutil.copyfile(REAL_VIDEO, os.path.join(root, 'videos', video))
+        for image in images:
+            with open(os.path.join(root, 'images', image), 'wb') as f:
+                f.write(png(4, 3))
+        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
+            json.dump(playlist, f)
+        return root
+
+    def open_last_play_root(self, root, ready):
+        """Opens `root` from the start screen and waits until the script `ready` holds."""
+        self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
+        self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
+        shown = self.driver.run(
+            'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
+            'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
+            'last().click();'
+            f'for (let i = 0; i < 300 && !({ready}); i++) await new Promise((r) => setTimeout(r, 50));'
+            f'return ({ready}) ? "" : document.body.innerText.slice(0, 500);')
+        self.assertEqual(shown, '', 'the play-root opens')
+
+    def choose_menu_item(self, menu, item):
+        self.driver.run(
+            'const find = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent === text);'
+            'find(".menu-bar__label", args[0]).click();'
+            'while (!find(".menu-bar__dropdown button", args[1])) await new Promise((r) => setTimeout(r, 20));'
+            'find(".menu-bar__dropdown button", args[1]).click(); return true;', menu, item)
+
     def test_commands_and_host_operations_travel_over_the_channel(self):
         self.assertEqual(self.invoke('validate_play_root', {'path': self.play_root}),
                          {'ok': {'valid': True, 'error': None, 'video_count': 1, 'image_count': 1}})
@@ -390,30 +426,17 @@ class DesktopApp(unittest.TestCase):
         self.assertIsNone(self.driver.run('return await window.relink;'))
 
     def test_opening_a_play_root_shows_its_items_on_the_canvas(self):
-        root = os.path.join(WORK, 'plays', 'canvas')
-        for sub in ('videos', 'images'):
-            os.makedirs(os.path.join(root, sub), exist_ok=True)
-        # A real video: the back end decodes its picture for the node.
-        shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
-                                     'frame-64x48.webm'), os.path.join(root, 'videos', 'intro.mp4'))
-        with open(os.path.join(root, 'images', 'logo.png'), 'wb') as f:
-            f.write(png(4, 3))
         items = [
             {'type': 'video', 'id': 'intro.mp4', 'file': 'videos/intro.mp4', 'next': 'logo.png',
              'serial_triggers': [{'receive': 7, 'jump_to': 'intro.mp4'}], 'time_triggers': []},
             {'type': 'image', 'id': 'logo.png', 'file': 'images/logo.png', 'next': 'intro.mp4',
              'serial_triggers': [], 'time_triggers': []},
         ]
-        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
-            json.dump({'play_start': 'intro.mp4', 'media_path': '.', 'playlist': items}, f)
+        # A real video: the back end decodes its picture for the node.
+        root = self.make_play_root('canvas', {'play_start': 'intro.mp4', 'media_path': '.', 'playlist': items},
+                                   videos=['intro.mp4'], images=['logo.png'])
         try:
-            # The start screen offers the last play-root; opening it shows the editor.
-            self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
-            self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
-            self.driver.run(
-                'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
-                'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
-                'last().click(); return true;')
+            self.open_last_play_root(root, 'document.querySelector(".react-flow__viewport")')
             shown = self.driver.run(
                 'const ready = () => document.querySelectorAll(".react-flow__node").length === 2'
                 '  && document.querySelectorAll(".react-flow__edge").length === 3'
@@ -454,37 +477,11 @@ class DesktopApp(unittest.TestCase):
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
-    def open_last_play_root(self, root, ready):
-        """Opens `root` from the start screen and waits until the script `ready` holds."""
-        self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
-        self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
-        shown = self.driver.run(
-            'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
-            'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
-            'last().click();'
-            f'for (let i = 0; i < 300 && !({ready}); i++) await new Promise((r) => setTimeout(r, 50));'
-            f'return ({ready}) ? "" : document.body.innerText.slice(0, 500);')
-        self.assertEqual(shown, '', 'the play-root opens')
-
-    def choose_menu_item(self, menu, item):
-        self.driver.run(
-            'const find = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent === text);'
-            'find(".menu-bar__label", args[0]).click();'
-            'while (!find(".menu-bar__dropdown button", args[1])) await new Promise((r) => setTimeout(r, 20));'
-            'find(".menu-bar__dropdown button", args[1]).click(); return true;', menu, item)
-
     def test_a_long_playlist_fits_whole_and_its_arrangement_survives_reopening(self):
-        root = os.path.join(WORK, 'plays', 'long')
-        for sub in ('videos', 'images'):
-            os.makedirs(os.path.join(root, sub), exist_ok=True)
-        shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
-                                     'frame-64x48.webm'), os.path.join(root, 'videos', 'a.webm'))
-        with open(os.path.join(root, 'images', 'logo.png'), 'wb') as f:
-            f.write(png(4, 3))
         items = [{'type': 'video', 'id': f'v{i}', 'file': 'videos/a.webm', 'next': f'v{(i + 1) % 80}',
                   'serial_triggers': [], 'time_triggers': []} for i in range(80)]
-        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
-            json.dump({'play_start': 'v0', 'media_path': '.', 'playlist': items}, f)
+        root = self.make_play_root('long', {'play_start': 'v0', 'media_path': '.', 'playlist': items},
+                                   videos=['a.webm'], images=['logo.png'])
         # Only the nodes in view are drawn: the first view, at the usual lowest zoom, shows
         # the middle of the ring, where there are none.
         drawn = 'document.querySelector(".react-flow__viewport") && !document.querySelector(".canvas-panel__loading")'
@@ -529,32 +526,14 @@ class DesktopApp(unittest.TestCase):
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
     def test_accents_above_capitals_stay_whole_in_one_line_texts(self):
-        root = os.path.join(WORK, 'plays', 'umlauts')
-        for sub in ('videos', 'images'):
-            os.makedirs(os.path.join(root, sub), exist_ok=True)
-        with open(os.path.join(root, 'videos', 'Öffnung.mp4'), 'wb') as f:
-            f.write(b'\0' * 64)
         names = ['Übersicht.png', 'Äußeres Ötztal.png', 'ÉÂÅ.png']
-        for name in names:
-            with open(os.path.join(root, 'images', name), 'wb') as f:
-                f.write(png(4, 3))
         items = [{'type': 'image', 'id': name, 'file': 'images/' + name, 'timeout': 5,
                   'serial_triggers': [], 'time_triggers': []} for name in names]
-        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
-            json.dump({'play_start': names[0], 'media_path': '.', 'playlist': items}, f)
+        root = self.make_play_root('umlauts', {'play_start': names[0], 'media_path': '.', 'playlist': items},
+                                   videos=['Öffnung.webm'], images=names)
         try:
-            self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
-            self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
-            shown = self.driver.run(
-                'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
-                'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
-                'last().click();'
-                'for (let i = 0; i < 200 && (document.querySelectorAll(".canvas-node__label").length !== 3'
-                '  || document.querySelectorAll(".library-panel__item-name").length !== 4); i++)'
-                '  await new Promise((r) => setTimeout(r, 50));'
-                'return [document.querySelectorAll(".canvas-node__label").length,'
-                '  document.querySelectorAll(".library-panel__item-name").length, document.body.innerText.slice(0, 300)];')
-            self.assertEqual(shown[:2], [3, 4], shown[2])
+            self.open_last_play_root(root, 'document.querySelectorAll(".canvas-node__label").length === 3'
+                                           ' && document.querySelectorAll(".library-panel__item-name").length === 4')
             # What the window shows just above each text's box must not change when the box
             # stops clipping: if it does, the clip was cutting off accents.
             window = self.set_title_and_find_window('accents')
