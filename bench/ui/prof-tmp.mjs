@@ -31,24 +31,23 @@ try {
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
   await cdp.send('Profiler.start');
-  const ms = await page.evaluate(async (n) => {
-    const editor = window.brivoEditor;
-    const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-    const out = [];
-    for (let i = 0; i < 30; i++) {
-      const id = `clip${(i * 37) % n}.mp4`;
-      const item = editor.state().document.playlist.find((it) => it.id === id);
-      const triggers = [{ ...item.serial_triggers[0], jump_to: `clip${(i * 13 + 5) % n}.mp4` }, ...item.serial_triggers.slice(1)];
-      const start = performance.now();
-      editor.apply('updateFields', id, { serial_triggers: triggers });
-      await frame();
-      out.push(performance.now() - start);
-      await frame();
+  await page.evaluate(() => window.brivoEditor.apply('select', 'clip1.mp4'));
+  const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const times = [];
+  if (process.env.MODE === 'type') {
+    const elapsed = page.getByRole('spinbutton', { name: 'elapsed_ms' }).first();
+    await elapsed.click();
+    for (const group of ['2500', '1750', '3125', '4000', '6250', '1500', '2750', '9000']) {
+      await elapsed.press('Control+a');
+      for (const key of group) { await page.keyboard.press(key); await settle(); }
     }
-    return out.sort((a, b) => a - b)[15];
-  }, ITEMS);
+  } else {
+    const jumpTo = page.getByRole('combobox', { name: 'jump_to' }).first();
+    for (let i = 0; i < 30; i++) { await jumpTo.selectOption(`clip${(i * 13 + 2) % ITEMS}.mp4`); await settle(); }
+  }
+  const ms = 0;
   const { profile } = await cdp.send('Profiler.stop');
-  console.log('median edit->frame', ms.toFixed(1));
+  
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const self = new Map();
   const dt = profile.timeDeltas; let total = 0;

@@ -1,10 +1,10 @@
 import { useStore } from '@xyflow/react';
 import type { Edge, EdgeProps, ReactFlowState } from '@xyflow/react';
-import { createContext, memo, useContext } from 'react';
+import { createContext, memo, useContext, useMemo } from 'react';
 import { createPortal } from 'react-dom';
 
 import { boxesMeet, dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
-import type { DashedStretch, Piece } from './edgeGeometry';
+import type { Box, DashedStretch, Piece } from './edgeGeometry';
 import type { EdgeKind } from './edges';
 import { useTakenEdgeMark } from './marks';
 
@@ -121,13 +121,24 @@ function DashedPiece({ piece, ...look }: { piece: Piece } & PieceLook) {
 
 // As text, so that the drawing toolkit's store tells a change by comparing two strings.
 const windowKey = (state: ReactFlowState) => {
+  if (state.width === 0 || state.height === 0) return '';
   const { left, top, right, bottom } = viewWindow(state.transform, state.width, state.height);
   return `${left} ${top} ${right} ${bottom}`;
 };
 
+/** The view window (see viewWindow), redrawing its user only when it moves; null before the canvas has a size. */
+export function useViewWindow(): Box | null {
+  const key = useStore(windowKey);
+  return useMemo(() => {
+    if (key === '') return null;
+    const [left, top, right, bottom] = key.split(' ').map(Number) as [number, number, number, number];
+    return { left, top, right, bottom };
+  }, [key]);
+}
+
 function StretchesNearView({ stretches, className, stroke, markerEnd }: { stretches: DashedStretch[] } & PieceLook) {
-  const [left, top, right, bottom] = useStore(windowKey).split(' ').map(Number) as [number, number, number, number];
-  const near = { left, top, right, bottom };
+  const near = useViewWindow();
+  if (near === null) return null;
   const last = stretches.length - 1;
   return stretches.map(({ piece, dashOffset, box }, index) =>
     boxesMeet(box, near) ? (

@@ -23,13 +23,13 @@ import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { readDragPayload } from '../playlist/dragPayload';
 import { useRebuilt } from '../state/useRebuilt';
-import { ArrowheadDefinitions, CanvasEdge, EdgeLabelLayerContext, PLAYLIST_EDGE_TYPE } from './CanvasEdge';
+import { ArrowheadDefinitions, CanvasEdge, EdgeLabelLayerContext, PLAYLIST_EDGE_TYPE, useViewWindow } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
 import type { Rect, Size, Viewport, ZoomLimits } from './fit';
-import { buildFlowEdges, buildNodes } from './flowElements';
+import { buildFlowEdges, buildNodes, edgesNearView } from './flowElements';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
 const edgeTypes = { [PLAYLIST_EDGE_TYPE]: CanvasEdge };
@@ -48,20 +48,15 @@ function useDocumentNodes(): PlaylistNode[] {
   const store = useEditorStore();
   const host = useHost();
   const playRoot = usePlayRootPath();
+  // One function while the play-root stays: nodes built with it are known to be up to date.
+  const mediaUrl = useCallback((file: string) => playRootMediaUrl(host, playRoot, file), [host, playRoot]);
   return useRebuilt(
     (previous: PlaylistNode[]) =>
       buildNodes(
-        {
-          items,
-          playStart,
-          positions,
-          selectedId,
-          mediaUrl: (file) => playRootMediaUrl(host, playRoot, file),
-          initialLayout: () => initialLayout(store.get().document),
-        },
+        { items, playStart, positions, selectedId, mediaUrl, initialLayout: () => initialLayout(store.get().document) },
         previous,
       ),
-    [items, playStart, positions, selectedId, host, playRoot, store],
+    [items, playStart, positions, selectedId, mediaUrl, store],
     [],
   );
 }
@@ -70,6 +65,11 @@ function useDocumentEdges(): PlaylistEdgeRecord[] {
   const items = useEditor(keyedItems);
   const selectedId = useEditor((state) => state.selectedId);
   return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, selectedId, previous), [items, selectedId], []);
+}
+
+function useEdgesNearView(edges: PlaylistEdgeRecord[], nodes: readonly PlaylistNode[]): PlaylistEdgeRecord[] {
+  const window = useViewWindow();
+  return useRebuilt((previous: PlaylistEdgeRecord[]) => edgesNearView(edges, nodes, window, previous), [edges, nodes, window], []);
 }
 
 /**
@@ -122,8 +122,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const flow = useReactFlow<PlaylistNode, PlaylistEdgeRecord>();
   const area = useRef<HTMLDivElement>(null);
   const documentNodes = useDocumentNodes();
-  const edges = useDocumentEdges();
   const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
+  const edges = useEdgesNearView(useDocumentEdges(), nodes);
   // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
   useLayoutEffect(() => {
