@@ -8,7 +8,6 @@ import { makeResolver } from '../playlist/references';
 import type { Resolver } from '../playlist/references';
 import type { Item } from '../playlist/types';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
-import type { Box } from './edgeGeometry';
 import { PLAYLIST_EDGE_TYPE } from './CanvasEdge';
 import type { PlaylistNode, PlaylistNodeData } from './CanvasNode';
 import { NODE_ANCHORS, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
@@ -155,7 +154,7 @@ function sameReferences(items: readonly Item[], before: readonly Item[]): boolea
 /**
  * The edges of the document between the items' nodes. Ids are those of the document
  * ("next-a", "serial-a-0"); where repeated ids would make two alike, the later one gets
- * a number, as the toolkit needs them unique. An edge into or out of an item carrying
+ * a number, as they name the drawn edges and their gradients. An edge into or out of an item carrying
  * `selectedId` is marked linked; the others stay as they are (the canvas dims them as a
  * whole), so a new selection changes only the records of the edges it touches.
  *
@@ -219,45 +218,3 @@ export function buildFlowEdges(
   return result;
 }
 
-/** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
-const EDGE_REACH = 240;
-
-/**
- * The edges that can show in `window` (see viewWindow): those whose nodes' box, grown by
- * how far an edge may bow out, meets it. The toolkit is handed these only, so that what an
- * edit costs it depends on what is near the view, not on the size of the playlist; the
- * previous list comes back when the same edges are near.
- */
-export function edgesNearView(
-  edges: readonly PlaylistEdgeRecord[],
-  nodes: readonly PlaylistNode[],
-  window: Box | null,
-  previous: readonly PlaylistEdgeRecord[],
-): PlaylistEdgeRecord[] {
-  if (window === null) return keepIfSame([], previous);
-  const places = placesOf(nodes);
-  const near = edges.filter((edge) => {
-    const from = places.get(edge.source);
-    const to = places.get(edge.target);
-    if (!from || !to) return false;
-    const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
-    return (
-      Math.min(from.x, to.x) - reach <= window.right &&
-      Math.max(from.x, to.x) + NODE_WIDTH + reach >= window.left &&
-      Math.min(from.y, to.y) - reach <= window.bottom &&
-      Math.max(from.y, to.y) + NODE_HEIGHT + reach >= window.top
-    );
-  });
-  return keepIfSame(near, previous);
-}
-
-const placesByNodes = new WeakMap<readonly PlaylistNode[], Map<string, Point>>();
-
-function placesOf(nodes: readonly PlaylistNode[]): Map<string, Point> {
-  let places = placesByNodes.get(nodes);
-  if (!places) {
-    places = new Map(nodes.map((node) => [node.id, node.position]));
-    placesByNodes.set(nodes, places);
-  }
-  return places;
-}
