@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useState } from 'react';
 
 import { getLastPlayRoot, getRecentPlayRoots } from '../host/commands';
 import { useHost } from '../host/HostContext';
@@ -26,7 +26,9 @@ export function App() {
 
   // Each change goes through the latest state: a load that completes in the frame of an
   // older hand-over must not be wiped out by it.
-  useHandOver(pending, (playRoot: OpenPlayRoot) => setRoot((root) => handedOver(root, playRoot)));
+  // A transition, so that building the editor is cut into short tasks and the window stays
+  // responsive while a long playlist's editor is built behind the loading screen.
+  useHandOver(pending, (playRoot: OpenPlayRoot) => startTransition(() => setRoot((root) => handedOver(root, playRoot))));
 
   const loadTarget: LoadTarget = useMemo(
     () => ({ setPending: (playRoot) => setRoot((root) => loaded(root, playRoot)), setRecent }),

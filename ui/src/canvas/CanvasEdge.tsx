@@ -1,7 +1,6 @@
 import { useStore } from '@xyflow/react';
 import type { Edge, ReactFlowState } from '@xyflow/react';
 import { createContext, memo, useContext, useMemo } from 'react';
-import { createPortal } from 'react-dom';
 
 import type { Point } from '../editor/layout';
 import { arrivingPoint, leavingPoint } from './CanvasNode';
@@ -22,12 +21,6 @@ export interface PlaylistEdgeData extends Record<string, unknown> {
 export const PLAYLIST_EDGE_TYPE = 'playlistLink';
 
 export type PlaylistEdgeRecord = Edge<PlaylistEdgeData, typeof PLAYLIST_EDGE_TYPE>;
-
-/**
- * Where edge labels go: a layer above the edges and under the nodes. One element for the
- * whole canvas, handed down once, so that a label costs no lookup when its edge redraws.
- */
-export const EdgeLabelLayerContext = createContext<HTMLElement | null>(null);
 
 export const arrowheadId = (kind: EdgeKind) => `canvas-arrowhead-${kind}`;
 
@@ -53,12 +46,11 @@ interface CanvasEdgeProps {
 
 /**
  * A link between two items: two pieces, one gradient from source to target laid in canvas
- * coordinates, the arrowhead at the end of the first piece, and the label, if any, in the
- * label layer. It leaves 3 units below the source node and arrives 3 above the target node.
+ * coordinates and the arrowhead at the end of the first piece (its label is drawn apart, see
+ * EdgeLabel). It leaves 3 units below the source node and arrives 3 above the target node.
  */
 function CanvasEdgeView({ edge, from, to }: CanvasEdgeProps) {
   const { id, data } = edge;
-  const labelLayer = useContext(EdgeLabelLayerContext);
   // The playback simulator's flash on the arrow it just took; 0 while it is closed.
   const taken = useTakenEdgeMark({
     kind: data?.kind ?? '',
@@ -69,7 +61,7 @@ function CanvasEdgeView({ edge, from, to }: CanvasEdgeProps) {
   if (!data) return null;
   const source = leavingPoint(from);
   const target = arrivingPoint(to);
-  const { first, second, firstPiece, secondPiece, labelAt } = edgeGeometry(source, target, data.bend);
+  const { first, second, firstPiece, secondPiece } = edgeGeometry(source, target, data.bend);
   const gradient = gradientId(id);
   const stroke = localReference(gradient);
   const arrowhead = localReference(arrowheadId(data.kind));
@@ -97,22 +89,29 @@ function CanvasEdgeView({ edge, from, to }: CanvasEdgeProps) {
         )}
       </g>
       {taken > 0 && <path key={taken} className="simulator-edge-taken" d={`${firstPiece} ${secondPiece}`} />}
-      {data.label !== null &&
-        labelLayer !== null &&
-        createPortal(
-          <div
-            className={`canvas-edge-label${data.linked ? ' canvas-edge-label--linked' : ''}`}
-            style={{ transform: `translate(-50%, -50%) translate(${labelAt.x}px, ${labelAt.y}px)` }}
-          >
-            {data.label}
-          </div>,
-          labelLayer,
-        )}
     </>
   );
 }
 
 export const CanvasEdge = memo(CanvasEdgeView);
+
+/**
+ * An edge's label, in the label layer above all edges and under the nodes, at the middle
+ * of its curve.
+ */
+export const EdgeLabel = memo(function EdgeLabel({ edge, from, to }: CanvasEdgeProps) {
+  const { data } = edge;
+  if (!data || data.label === null) return null;
+  const { labelAt } = edgeGeometry(leavingPoint(from), arrivingPoint(to), data.bend);
+  return (
+    <div
+      className={`canvas-edge-label${data.linked ? ' canvas-edge-label--linked' : ''}`}
+      style={{ transform: `translate(-50%, -50%) translate(${labelAt.x}px, ${labelAt.y}px)` }}
+    >
+      {data.label}
+    </div>
+  );
+});
 
 interface PieceLook {
   readonly className: string;
@@ -134,8 +133,12 @@ const windowKey = (state: ReactFlowState) => {
   return `${left} ${top} ${right} ${bottom}`;
 };
 
-/** The view window (see viewWindow), redrawing its user only when it moves; null before the canvas has a size. */
-function useViewWindow(): Box | null {
+/**
+ * The view window (see viewWindow), redrawing its user only when it moves; null before the
+ * canvas has a size. Taken once by the edge layer and handed to every edge through
+ * ViewWindowContext, rather than looked up by each of them at every step of a pan.
+ */
+export function useViewWindow(): Box | null {
   const key = useStore(windowKey);
   return useMemo(() => {
     if (key === '') return null;
@@ -144,8 +147,10 @@ function useViewWindow(): Box | null {
   }, [key]);
 }
 
+export const ViewWindowContext = createContext<Box | null>(null);
+
 function StretchesNearView({ stretches, className, stroke, markerEnd }: { stretches: DashedStretch[] } & PieceLook) {
-  const near = useViewWindow();
+  const near = useContext(ViewWindowContext);
   if (near === null) return null;
   const last = stretches.length - 1;
   return stretches.map(({ piece, dashOffset, box }, index) =>

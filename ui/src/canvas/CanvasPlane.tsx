@@ -9,10 +9,11 @@ import {
   applyNodeChanges,
   useReactFlow,
   useStore,
+  useStoreApi,
 } from '@xyflow/react';
 import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DragEvent } from 'react';
 
 import { keyedItems } from '../editor/derived';
@@ -23,7 +24,7 @@ import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { readDragPayload } from '../playlist/dragPayload';
 import { useRebuilt } from '../state/useRebuilt';
-import { ArrowheadDefinitions, EdgeLabelLayerContext } from './CanvasEdge';
+import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
@@ -94,14 +95,20 @@ function useInitialViewport(
   latestNodes: React.RefObject<readonly PlaylistNode[]>,
 ): Viewport | null {
   const [viewport, setViewport] = useState<Viewport | null>(null);
-  // Before the first paint, so the plane is built in the editor's first frame.
+  const flow = useStoreApi();
+  // Measured before the first paint, the only time the area's first size can be read.
   useLayoutEffect(() => {
     const element = area.current;
     if (viewport !== null || !element) return;
     const size = { width: element.clientWidth, height: element.clientHeight };
-    // eslint-disable-next-line react-hooks/set-state-in-effect -- the area is measured before the first paint, the only time it can be
-    setViewport(fittedViewport(latestNodes.current, size, CANVAS_ZOOM) ?? { x: 0, y: 0, zoom: 1 });
-  }, [area, latestNodes, viewport]);
+    const first = fittedViewport(latestNodes.current, size, CANVAS_ZOOM) ?? { x: 0, y: 0, zoom: 1 };
+    // The toolkit takes the plane's first view only once it is built, after its first paint;
+    // set in its store now, that paint already shows it.
+    flow.setState({ transform: [first.x, first.y, first.zoom] });
+    // A transition: the plane of a long playlist is built in short tasks after the editor
+    // around it has been drawn, under the canvas's loading sign.
+    startTransition(() => setViewport(first));
+  }, [area, latestNodes, viewport, flow]);
   return viewport;
 }
 
@@ -128,9 +135,6 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const lowestZoom = useLowestZoom(documentNodes);
   // Dims every link at once, so that selecting changes only the records of the selected item's links.
   const anySelected = useEditor((state) => state.selectedId !== null);
-  // The edges' labels go into a layer of their own inside the toolkit's label layer,
-  // which sits between the edges and the nodes.
-  const [labelLayer, setLabelLayer] = useState<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
 
   const fit = useCallback(
@@ -202,54 +206,52 @@ export const CanvasPlane = memo(function CanvasPlane() {
       onDragOver={onDragOver}
       onDrop={onDrop}
     >
-      <EdgeLabelLayerContext.Provider value={labelLayer}>
-        {initialViewport !== null && (
-          <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
-            defaultViewport={initialViewport}
-            nodes={nodes}
-            nodeTypes={nodeTypes}
-            onNodesChange={onNodesChange}
-            onNodeClick={onNodeClick}
-            onPaneClick={onPaneClick}
-            onNodeDragStop={onNodeDragStop}
-            onInit={onInit}
-            onlyRenderVisibleElements
-            minZoom={lowestZoom}
-            maxZoom={CANVAS_ZOOM.max}
-            panOnScroll
-            panOnScrollSpeed={0.5}
-            zoomOnScroll={false}
-            zoomOnPinch
-            zoomOnDoubleClick
-            nodesConnectable={false}
-            elementsSelectable={false}
-            edgesFocusable={false}
-            edgesReconnectable={false}
-            deleteKeyCode={null}
-            selectionKeyCode={null}
-            multiSelectionKeyCode={null}
-            proOptions={{ hideAttribution: true }}
-          >
-            <EdgeLabelRenderer>
-              <EdgeLayer edges={edges} nodes={nodes} />
-              <div className="canvas-panel__edge-labels" ref={setLabelLayer} />
-            </EdgeLabelRenderer>
-            <ArrowheadDefinitions />
-            {showOverview && <MiniMap className="canvas-panel__overview" pannable zoomable ariaLabel="Overview" />}
-            <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
-            <Controls showFitView={false} showInteractive={false}>
-              <ControlButton
-                className="react-flow__controls-fitview"
-                title="Fit View"
-                aria-label="Fit View"
-                onClick={() => fit(latestNodes.current, 'whole', 0)}
-              >
-                <FitIcon />
-              </ControlButton>
-            </Controls>
-          </ReactFlow>
-        )}
-      </EdgeLabelLayerContext.Provider>
+      {initialViewport !== null && (
+        <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
+          defaultViewport={initialViewport}
+          nodes={nodes}
+          nodeTypes={nodeTypes}
+          onNodesChange={onNodesChange}
+          onNodeClick={onNodeClick}
+          onPaneClick={onPaneClick}
+          onNodeDragStop={onNodeDragStop}
+          onInit={onInit}
+          onlyRenderVisibleElements
+          minZoom={lowestZoom}
+          maxZoom={CANVAS_ZOOM.max}
+          panOnScroll
+          panOnScrollSpeed={0.5}
+          zoomOnScroll={false}
+          zoomOnPinch
+          zoomOnDoubleClick
+          nodesConnectable={false}
+          elementsSelectable={false}
+          edgesFocusable={false}
+          edgesReconnectable={false}
+          deleteKeyCode={null}
+          selectionKeyCode={null}
+          multiSelectionKeyCode={null}
+          proOptions={{ hideAttribution: true }}
+        >
+          {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
+          <EdgeLabelRenderer>
+            <EdgeLayer edges={edges} nodes={nodes} />
+          </EdgeLabelRenderer>
+          <ArrowheadDefinitions />
+          {showOverview && <MiniMap className="canvas-panel__overview" pannable zoomable ariaLabel="Overview" />}
+          <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
+          <Controls showFitView={false} showInteractive={false}>
+            <ControlButton
+              className="react-flow__controls-fitview"
+              title="Fit View"
+              aria-label="Fit View"
+              onClick={() => fit(latestNodes.current, 'whole', 0)}
+            >
+              <FitIcon />
+            </ControlButton>
+          </Controls>
+        </ReactFlow>
+      )}
       {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
       {!ready && (
         <div className="canvas-panel__loading">

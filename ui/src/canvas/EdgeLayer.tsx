@@ -3,7 +3,7 @@ import type { ReactFlowState } from '@xyflow/react';
 import { memo, useCallback, useMemo } from 'react';
 
 import type { Point } from '../editor/layout';
-import { CanvasEdge } from './CanvasEdge';
+import { CanvasEdge, EdgeLabel, useViewWindow, ViewWindowContext } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
@@ -25,7 +25,7 @@ interface PlacedEdge {
 const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((each, at) => each === b[at]);
 
 /**
- * The links, drawn by the canvas itself inside the toolkit's plane rather than handed to
+ * The links and their labels, drawn by the canvas itself inside the toolkit's plane rather than handed to
  * the toolkit as its edges. The toolkit would adopt every edge into its store on each
  * change and wake each drawn edge to look itself up again; here an edit redraws the edges
  * whose records it changed, and a dragged node the edges that touch it. As with the
@@ -35,12 +35,22 @@ const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length
 export function EdgeLayer({ edges, nodes }: { edges: readonly PlaylistEdgeRecord[]; nodes: readonly PlaylistNode[] }) {
   const placed = useMemo(() => placeEdges(edges, nodes), [edges, nodes]);
   const inView = useStore(useCallback((state: ReactFlowState) => runsInView(placed, state), [placed]), sameRuns);
+  const window = useViewWindow();
   return (
-    <svg className="canvas-panel__edges" aria-hidden="true">
-      {inView.map((run) => (
-        <EdgeRun key={run.at} edges={run.edges} />
-      ))}
-    </svg>
+    <>
+      <svg className="canvas-panel__edges" aria-hidden="true">
+        <ViewWindowContext.Provider value={window}>
+          {inView.map((run) => (
+            <EdgeRun key={run.at} edges={run.edges} />
+          ))}
+        </ViewWindowContext.Provider>
+      </svg>
+      <div className="canvas-panel__edge-labels">
+        {inView.map((run) => (
+          <LabelRun key={run.at} edges={run.edges} />
+        ))}
+      </div>
+    </>
   );
 }
 
@@ -64,6 +74,15 @@ const sameRuns = (a: readonly EdgeRunInView[], b: readonly EdgeRunInView[]) =>
 const EdgeRun = memo(
   function EdgeRun({ edges }: { edges: readonly PlacedEdge[] }) {
     return edges.map(({ edge, from, to }) => <CanvasEdge key={edge.id} edge={edge} from={from} to={to} />);
+  },
+  (before, after) => sameList(before.edges, after.edges),
+);
+
+const LabelRun = memo(
+  function LabelRun({ edges }: { edges: readonly PlacedEdge[] }) {
+    return edges.map(({ edge, from, to }) =>
+      edge.data?.label == null ? null : <EdgeLabel key={edge.id} edge={edge} from={from} to={to} />,
+    );
   },
   (before, after) => sameList(before.edges, after.edges),
 );

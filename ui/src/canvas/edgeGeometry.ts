@@ -94,10 +94,15 @@ export interface Box {
   readonly bottom: number;
 }
 
-function boxOf(...points: Point[]): Box {
-  const xs = points.map((p) => p.x);
-  const ys = points.map((p) => p.y);
-  return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+// Called for every stretch of every dashed edge in view, so it takes its three points as
+// they are rather than gathering them into lists.
+function boxOf(a: Point, b: Point, c: Point): Box {
+  return {
+    left: Math.min(a.x, b.x, c.x),
+    top: Math.min(a.y, b.y, c.y),
+    right: Math.max(a.x, b.x, c.x),
+    bottom: Math.max(a.y, b.y, c.y),
+  };
 }
 
 export function boxesMeet(a: Box, b: Box): boolean {
