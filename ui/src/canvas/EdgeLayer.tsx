@@ -1,8 +1,9 @@
 import { useStore } from '@xyflow/react';
 import type { ReactFlowState } from '@xyflow/react';
-import { memo, useCallback, useMemo } from 'react';
+import { memo, useCallback } from 'react';
 
 import type { Point } from '../editor/layout';
+import { useRebuilt } from '../state/useRebuilt';
 import { CanvasEdge, EdgeLabel, useViewWindow, ViewWindowContext } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
@@ -33,8 +34,8 @@ const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length
  * changes, which a pan does seldom.
  */
 export function EdgeLayer({ edges, nodes }: { edges: readonly PlaylistEdgeRecord[]; nodes: readonly PlaylistNode[] }) {
-  const placed = useMemo(() => placeEdges(edges, nodes), [edges, nodes]);
-  const inView = useStore(useCallback((state: ReactFlowState) => runsInView(placed, state), [placed]), sameRuns);
+  const placed = useRebuilt((previous: Placed) => placeEdges(edges, nodes, previous), [edges, nodes], NOTHING_PLACED);
+  const inView = useStore(useCallback((state: ReactFlowState) => runsInView(placed.placed, state), [placed]), sameRuns);
   const window = useViewWindow();
   return (
     <>
@@ -87,25 +88,41 @@ const LabelRun = memo(
   (before, after) => sameList(before.edges, after.edges),
 );
 
-const placesByNodes = new WeakMap<readonly PlaylistNode[], Map<string, Point>>();
+/** The edges with their boxes, and what they were placed from. */
+interface Placed {
+  readonly edges: readonly PlaylistEdgeRecord[];
+  readonly nodes: readonly PlaylistNode[];
+  readonly placed: readonly PlacedEdge[];
+}
+const NOTHING_PLACED: Placed = { edges: [], nodes: [], placed: [] };
 const placedByRecord = new WeakMap<PlaylistEdgeRecord, PlacedEdge>();
 
-/** Each edge with its box; an edge whose record and nodes' places stayed keeps the one it had. */
-function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly PlaylistNode[]): PlacedEdge[] {
-  let places = placesByNodes.get(nodes);
-  if (!places) {
-    places = new Map(nodes.map((node) => [node.id, node.position]));
-    placesByNodes.set(nodes, places);
-  }
+/**
+ * Each edge with its box. While the nodes stay, an edge whose record stands where it stood
+ * keeps its box without a lookup, so that an edit costs a comparison per edge; otherwise an
+ * edge whose record and nodes' places stayed keeps the box it had.
+ */
+function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly PlaylistNode[], previous: Placed): Placed {
+  const reuse = nodes === previous.nodes && edges.length === previous.edges.length;
+  let places: Map<string, Point> | null = null;
   const placed: PlacedEdge[] = [];
-  for (const edge of edges) {
+  edges.forEach((edge, at) => {
+    if (reuse && previous.edges[at] === edge) {
+      const before = previous.placed[at];
+      if (before?.edge === edge) {
+        placed.push(before);
+        return;
+      }
+    }
+    places ??= new Map(nodes.map((node) => [node.id, node.position]));
     const from = places.get(edge.source);
     const to = places.get(edge.target);
-    if (!from || !to) continue;
+    if (!from || !to) return;
+    // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
     const before = placedByRecord.get(edge);
     if (before?.from === from && before.to === to) {
       placed.push(before);
-      continue;
+      return;
     }
     const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
     const fresh = {
@@ -119,8 +136,8 @@ function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly Playli
     };
     placedByRecord.set(edge, fresh);
     placed.push(fresh);
-  }
-  return placed;
+  });
+  return { edges, nodes, placed };
 }
 
 /** The edges whose box meets the view, in their runs; none before the canvas has a size. */
