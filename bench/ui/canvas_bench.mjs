@@ -14,76 +14,13 @@ import { rmSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
 import { installCanvasInViewCheck } from './canvasInView.mjs';
+import { installProbes, watchPlaylistAnswer } from './canvasProbe.mjs';
 import { buildPlainFlowPage, routePlainFlowPage } from './plainFlowPage.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
 const RUNS = Number(process.env.BRIVO_BENCH_RUNS ?? 5);
 const DRAG_STEPS = 40;
 const PLAIN_ORIGIN = 'http://plain-flow.bench';
-
-// Shared by both pages: watches, once per frame, for every node and edge to be in the
-// document and visible, then notes the end of the next frame (the complete one is painted
-// by then), and samples drag steps.
-function installProbes() {
-  window.__bench = {
-    drawnAt: null,
-    watch(nodeCount, edgeCount, start) {
-      let complete = false;
-      const tick = () => {
-        if (complete) {
-          window.__bench.drawnAt = performance.now() - start;
-          return;
-        }
-        const nodes = document.querySelectorAll('.react-flow__node');
-        complete =
-          nodes.length === nodeCount &&
-          document.querySelectorAll('.react-flow__edge').length === edgeCount &&
-          !document.querySelector('.canvas-panel__loading') &&
-          [...nodes].every((node) => node.style.visibility !== 'hidden');
-        requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    },
-    // The editor draws only what is in view: done when every node and edge in view is drawn.
-    watchInView(start) {
-      // The frame after the one that found it all: that one has been painted.
-      const tick = () => {
-        if (window.brivoCanvasInView()) requestAnimationFrame(() => (window.__bench.drawnAt = performance.now() - start));
-        else requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    },
-    sampling: false,
-    samples: [],
-  };
-  window.addEventListener(
-    'pointermove',
-    (event) => {
-      if (!window.__bench.sampling) return;
-      const movedAt = event.timeStamp;
-      requestAnimationFrame(() => {
-        // A message posted from the frame's callbacks is handled once the frame is drawn.
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => window.__bench.samples.push(performance.now() - movedAt);
-        channel.port2.postMessage(null);
-      });
-    },
-    true,
-  );
-}
-
-// The editor's side: the clock starts when the playlist's answer arrives.
-function watchPlaylistAnswer() {
-  const realFetch = window.fetch;
-  window.fetch = async (input, init) => {
-    const response = await realFetch(input, init);
-    if (typeof init?.body === 'string' && init.body.includes('"load_playlist_file"')) {
-      window.__bench.watchInView(performance.now());
-    }
-    return response;
-  };
-  window.brivoTestHooks = true;
-}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

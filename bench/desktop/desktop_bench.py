@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""The canvas and an edit's cost in the desktop window (WebKitGTK), driven through
+WebKitWebDriver with the real pointer and keyboard, on the playlists and with the in-page
+probes of the Chromium benchmarks (bench/ui/canvas_bench.mjs, bench/ui/edit_bench.mjs):
+  1. 500 items, 600 edges: from the playlist's answer reaching the page to every node and
+     edge in view drawn, and the frame after painted;
+  2. dragging one node among 500 (and 2,000): per step, from the pointer move to the end of
+     the frame it is drawn in (median of each run);
+  3. an edit, 2,000 items against 10, sizes alternating run by run: (a) another jump_to
+     chosen in the inspector's select, (b) elapsed_ms typed key by key; from the input
+     event to the end of the next frame.
+Prints the median of the runs' figures and their spread [min-max], and the goals.
+
+usage: desktop_bench.py AUTOMATION-APP [--runs N] [--chromium BENCH_UI_DIR WEB_HOST]
+  (under dbus-run-session; starts its own Xvfb when DISPLAY is not set)
+With --chromium the Chromium benchmarks run first, in the same command, and the figures of
+both windows are printed side by side. BRIVO_BENCH_RUNS=N also sets the number of runs.
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'tools'))
+from desktop_driver import DesktopSession  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+
+# The Chromium runs draw into a 1100x720 page; the window is given the same size.
+VIEWPORT = (1100, 720)
+DRAG_STEPS = 40
+CHOICES = 30
+KEY_GROUPS = ['2500', '1750', '3125', '4000', '6250', '1500', '2750', '9000']
+FRAME_MS = 1000 / 60
+CONTROL = '\ue009'
+
+WAIT_FRAMES = 'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));'
+
+
+def page_material():
+    out = subprocess.run(['node', os.path.join(HERE, 'pageMaterial.mjs')], check=True, capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+class Window:
+    """One app, one window, kept for every measurement; each play-root is opened afresh
+    from the start screen, after a reload."""
+
+    def __init__(self, app, scripts):
+        self.scripts = scripts
+        self.desktop = DesktopSession(app, timeout=240)
+        self.driver = self.desktop.driver
+        self.fit_viewport()
+
+    def end(self):
+        self.desktop.end()
+
+    def fit_viewport(self):
+        """Sizes the window so that the page gets the Chromium page's size."""
+        width, height = VIEWPORT
+        for _ in range(3):
+            inner = self.driver.run('return [innerWidth, innerHeight];')
+            if inner == list(VIEWPORT):
+                return
+            rect = self.driver.session_call('GET', '/window/rect')
+            width, height = rect['width'] + VIEWPORT[0] - inner[0], rect['height'] + VIEWPORT[1] - inner[1]
+            self.driver.session_call('POST', '/window/rect', {'width': width, 'height': height})
+        inner = self.driver.run('return [innerWidth, innerHeight];')
+        print(f'  (the page is {inner[0]}x{inner[1]}, not {VIEWPORT[0]}x{VIEWPORT[1]})', flush=True)
+
+    def open(self, root, prepare, ready):
+        self.desktop.show_start_screen_of(root)
+        self.driver.run(prepare + ';'
+                        '[...document.querySelectorAll("button")].find((b) => b.textContent === "Open").click();'
+                        'return true;')
+        shown = self.driver.run(f'for (let i = 0; i < 3600 && !({ready}); i++) await new Promise((r) => setTimeout(r, 50));'
+                                f'return ({ready}) ? "" : document.body.innerText.slice(0, 300);')
+        if shown:
+            raise AssertionError(f'{root} did not open: {shown!r}')
+
+    # The canvas ---------------------------------------------------------------------
+
+    def open_canvas(self, root):
+        s = self.scripts
+        self.open(root, s['canvasInView'] + s['canvasProbe'] + s['hostPlaylistAnswer'],
+                  'window.__bench.drawnAt !== null')
+        return self.driver.run('return window.__bench.drawnAt;')
+
+    def drag(self, item):
+        """Drags `item` with the real pointer: one WebDriver call per step, each waiting for
+        its sample, as the Chromium runner waits for each step's frame."""
+        self.driver.run('window.brivoEditor.apply("focusItem", args[0], performance.now());'
+                        'await new Promise((r) => setTimeout(r, 600)); return true;', item)
+        place = 'return window.brivoEditor.state().positions.get(args[0]);'
+        before = self.driver.run(place, item)
+        node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
+                                   f'[.//*[contains(@class, "canvas-node__label") and text()="{item}"]]')
+        height = self.driver.run('return args[0].getBoundingClientRect().height;', node)
+        # 20 px below the node's top, as in Chromium; the first moves past the threshold
+        # start React Flow's drag.
+        self.driver.pointer([{'type': 'pointerMove', 'duration': 0, 'origin': node, 'x': 0, 'y': int(20 - height / 2)},
+                             {'type': 'pointerDown', 'button': 0}]
+                            + [{'type': 'pointerMove', 'duration': 0, 'origin': 'pointer', 'x': 2, 'y': 2}] * 4)
+        self.driver.run('window.__bench.samples = []; window.__bench.sampling = true; return true;')
+        for step in range(1, DRAG_STEPS + 1):
+            self.driver.pointer([{'type': 'pointerMove', 'duration': 0, 'origin': 'pointer', 'x': 3, 'y': 2}])
+            self.driver.run('while (window.__bench.samples.length < args[0])'
+                            '  await new Promise((r) => requestAnimationFrame(r));'
+                            'return true;', step)
+        samples = self.driver.run('window.__bench.sampling = false; return window.__bench.samples;')
+        self.driver.pointer([{'type': 'pointerUp', 'button': 0}])
+        after = self.driver.run('await new Promise((r) => setTimeout(r, 600));' + place, item)
+        if after == before:
+            raise AssertionError('the dragged node did not move')
+        return statistics.median(samples)
+
+    # An edit ------------------------------------------------------------------------
+
+    def take(self):
+        return self.driver.run('while (window.__editProbe.pending > 0) await new Promise((r) => setTimeout(r, 5));'
+                               'return window.__editProbe.samples.splice(0);')
+
+    def edits(self, root, count):
+        self.open(root, 'window.brivoTestHooks = true;',
+                  'window.brivoEditor && document.querySelector(".canvas-panel__status-ok, .canvas-panel__status-bar")'
+                  ' && !document.querySelector(".canvas-panel__loading")')
+        self.driver.run('window.brivoEditor.apply("select", "clip1.mp4");' + WAIT_FRAMES + 'return true;')
+        self.driver.run(self.scripts['editProbe'] + WAIT_FRAMES + 'return true;')
+        self.take()
+
+        # (a) An option of the first jump_to chosen as a user does: a click on it.
+        for i in range(CHOICES):
+            option = self.driver.element(
+                'xpath', f'(//select[@aria-label="jump_to"])[1]/option[@value="clip{(i * 13 + 2) % count}.mp4"]')
+            self.driver.session_call('POST', f'/element/{option_id(option)}/click', {})
+            self.driver.run(WAIT_FRAMES + 'return true;')
+        choose = self.take()
+
+        # (b) Keys typed into the first elapsed_ms field, the field's text selected before each group.
+        field = self.driver.element('css selector', 'input[aria-label="elapsed_ms"]')
+        self.driver.session_call('POST', f'/element/{option_id(field)}/click', {})
+        self.driver.run(WAIT_FRAMES + 'return true;')
+        self.take()
+        for group in KEY_GROUPS:
+            self.keys([{'type': 'keyDown', 'value': CONTROL}, {'type': 'keyDown', 'value': 'a'},
+                       {'type': 'keyUp', 'value': 'a'}, {'type': 'keyUp', 'value': CONTROL}])
+            for key in group:
+                self.keys([{'type': 'keyDown', 'value': key}, {'type': 'keyUp', 'value': key}])
+                self.driver.run(WAIT_FRAMES + 'return true;')
+        typed = self.take()
+        expected = len(''.join(KEY_GROUPS))
+        if len(typed) != expected or len(choose) != CHOICES:
+            raise AssertionError(f'{len(choose)} choices and {len(typed)} keys were noted, not {CHOICES} and {expected}')
+        value = self.driver.run('return document.querySelector(\'input[aria-label="elapsed_ms"]\').value;')
+        if value != KEY_GROUPS[-1]:
+            raise AssertionError(f'the field shows {value!r} after typing {KEY_GROUPS[-1]}')
+        return statistics.median(choose), statistics.median(typed)
+
+    def keys(self, actions):
+        self.driver.session_call('POST', '/actions', {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': actions}]})
+
+
+def option_id(element):
+    return next(iter(element.values()))
+
+
+def spread(values):
+    return f'{statistics.median(values):8.1f} ms [{min(values):.1f}-{max(values):.1f}]'
+
+
+def measure_desktop(app, runs, material):
+    """Every desktop figure, as lists of per-run values keyed like the Chromium ones."""
+    canvas500, canvas2000 = material['canvas']
+    figures = {}
+    window = Window(app, material['scripts'])
+    try:
+        for spec, run_count in ((canvas500, runs), (canvas2000, min(runs, 3))):
+            count = spec['count']
+            opens, drags = [], []
+            for run in range(run_count):
+                opens.append(window.open_canvas(spec['root']))
+                drags.append(window.drag(spec['dragged']))
+                print(f'  desktop canvas {count}: run {run + 1}: open {opens[-1]:.1f} ms, drag step {drags[-1]:.1f} ms',
+                      flush=True)
+            figures[f'open {count}'] = opens
+            figures[f'drag {count}'] = drags
+        small, large = material['edit']
+        edit_runs = {small['count']: [], large['count']: []}
+        for run in range(runs):
+            for spec in (small, large):
+                edit_runs[spec['count']].append(window.edits(spec['root'], spec['count']))
+                choose, typed = edit_runs[spec['count']][-1]
+                print(f'  desktop edit {spec["count"]}: run {run + 1}: choose {choose:.1f} ms, type {typed:.1f} ms',
+                      flush=True)
+        for count, per_run in edit_runs.items():
+            figures[f'choose {count}'] = [choose for choose, _ in per_run]
+            figures[f'type {count}'] = [typed for _, typed in per_run]
+    finally:
+        window.end()
+    return figures
+
+
+ROWS = [
+    ('open 500', 'open: 500 items, 600 edges, to painted', None),
+    ('drag 500', 'drag: per step among 500', FRAME_MS),
+    ('open 2000', 'open: 2,000 items, 2,400 edges, to painted', None),
+    ('drag 2000', 'drag: per step among 2,000', FRAME_MS),
+    ('choose 10', 'edit (a) jump_to chosen, 10 items', None),
+    ('choose 2000', 'edit (a) jump_to chosen, 2,000 items', 2 * FRAME_MS),
+    ('type 10', 'edit (b) elapsed_ms typed, 10 items', None),
+    ('type 2000', 'edit (b) elapsed_ms typed, 2,000 items', 2 * FRAME_MS),
+]
+
+
+def report(desktop, chromium):
+    print()
+    print('median of the runs [min-max]' + ('; Chromium and the desktop window in this one command' if chromium else ''))
+    header = f'  {"":42}' + (f'{"Chromium":>26}' if chromium else '') + f'{"desktop (WebKitGTK)":>26}'
+    print(header + ('   desktop/Chromium' if chromium else '') + '   desktop goal')
+    for key, label, goal in ROWS:
+        if key not in desktop:
+            continue
+        line = f'  {label:42}'
+        if chromium:
+            line += f'{spread(chromium[key]):>26}' if key in chromium else f'{"":26}'
+        line += f'{spread(desktop[key]):>26}'
+        if chromium and key in chromium:
+            line += f'   {statistics.median(desktop[key]) / statistics.median(chromium[key]):15.2f}x'
+        elif chromium:
+            line += f'   {"":16}'
+        if goal and key.endswith('2000' if key.startswith(('choose', 'type')) else '500'):
+            met = statistics.median(desktop[key]) <= goal
+            line += f'   <= {goal:.1f} ms: {"met" if met else "NOT met"}'
+        print(line)
+    for kind in ('choose', 'type'):
+        ratio = statistics.median(desktop[f'{kind} 2000']) / statistics.median(desktop[f'{kind} 10'])
+        print(f'  desktop edit ({"a" if kind == "choose" else "b"}) 2,000 against 10 items: {ratio:.2f}x')
+
+
+def run_chromium(bench_ui, web_host, runs):
+    """The Chromium benchmarks, as they print, and their figures."""
+    figures = {}
+    env = dict(os.environ, BRIVO_WEB=web_host, BRIVO_BENCH_RUNS=str(runs))
+    for name in ('canvas_bench.mjs', 'edit_bench.mjs'):
+        with tempfile.NamedTemporaryFile(suffix='.json') as out:
+            subprocess.run(['node', os.path.join(bench_ui, name)], check=True, env=dict(env, BRIVO_BENCH_JSON=out.name))
+            figures.update(json.load(open(out.name)))
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('app')
+    parser.add_argument('--runs', type=int, default=int(os.environ.get('BRIVO_BENCH_RUNS', 3)))
+    parser.add_argument('--chromium', nargs=2, metavar=('BENCH_UI_DIR', 'WEB_HOST'))
+    options = parser.parse_args()
+
+    chromium = run_chromium(*options.chromium, options.runs) if options.chromium else None
+
+    work = tempfile.mkdtemp(prefix='brivo-desktop-bench-')
+    for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
+        os.environ[name] = os.path.join(work, name.lower())
+        os.makedirs(os.environ[name])
+    os.environ.pop('WAYLAND_DISPLAY', None)
+    xvfb = None
+    if not os.environ.get('DISPLAY'):
+        xvfb, os.environ['DISPLAY'] = start_xvfb()
+    material = page_material()
+    try:
+        settings = [f'{name}={os.environ[name]}' for name in sorted(os.environ)
+                    if name.startswith('WEBKIT_') or name in ('LIBGL_ALWAYS_SOFTWARE', 'GALLIUM_DRIVER')]
+        print(f'desktop window under {"its own Xvfb" if xvfb else "DISPLAY " + os.environ["DISPLAY"]}, {options.runs} runs'
+              + (f'; {" ".join(settings)}' if settings else ''), flush=True)
+        desktop = measure_desktop(options.app, options.runs, material)
+    finally:
+        for spec in material['canvas'] + material['edit']:
+            shutil.rmtree(spec['root'], ignore_errors=True)
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait(timeout=10)
+        shutil.rmtree(work, ignore_errors=True)
+    report(desktop, chromium)
+
+
+if __name__ == '__main__':
+    main()
