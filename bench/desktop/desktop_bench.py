@@ -12,9 +12,12 @@ probes of the Chromium benchmarks (bench/ui/canvas_bench.mjs, bench/ui/edit_benc
 Prints the median of the runs' figures and their spread [min-max], and the goals.
 
 usage: desktop_bench.py AUTOMATION-APP [--runs N] [--chromium BENCH_UI_DIR WEB_HOST]
+                        [--variant NAME:VAR=VALUE,...]...
   (under dbus-run-session; starts its own Xvfb when DISPLAY is not set)
 With --chromium the Chromium benchmarks run first, in the same command, and the figures of
-both windows are printed side by side. BRIVO_BENCH_RUNS=N also sets the number of runs.
+both windows are printed side by side. Each --variant also measures the window with those
+environment settings (WebKit's rendering switches), in turns with the app as shipped.
+BRIVO_BENCH_RUNS=N also sets the number of runs (default 3). Each run starts the app afresh.
 """
 import argparse
 import json
@@ -50,9 +53,9 @@ class Window:
     """One app, one window, kept for every measurement; each play-root is opened afresh
     from the start screen, after a reload."""
 
-    def __init__(self, app, scripts):
+    def __init__(self, app, scripts, env):
         self.scripts = scripts
-        self.desktop = DesktopSession(app, timeout=240)
+        self.desktop = DesktopSession(app, timeout=240, env=env)
         self.driver = self.desktop.driver
         self.fit_viewport()
 
@@ -105,24 +108,26 @@ class Window:
         self.driver.pointer([{'type': 'pointerMove', 'duration': 0, 'origin': node, 'x': 0, 'y': int(20 - height / 2)},
                              {'type': 'pointerDown', 'button': 0}]
                             + [{'type': 'pointerMove', 'duration': 0, 'origin': 'pointer', 'x': 2, 'y': 2}] * 4)
-        self.driver.run('window.__bench.samples = []; window.__bench.sampling = true; return true;')
+        self.driver.run('Object.assign(window.__bench, {samples: [], parts: [], sampling: true}); return true;')
         for step in range(1, DRAG_STEPS + 1):
             self.driver.pointer([{'type': 'pointerMove', 'duration': 0, 'origin': 'pointer', 'x': 3, 'y': 2}])
             self.driver.run('while (window.__bench.samples.length < args[0])'
                             '  await new Promise((r) => requestAnimationFrame(r));'
                             'return true;', step)
-        samples = self.driver.run('window.__bench.sampling = false; return window.__bench.samples;')
+        samples, parts = self.driver.run('window.__bench.sampling = false;'
+                                         'return [window.__bench.samples, window.__bench.parts];')
         self.driver.pointer([{'type': 'pointerUp', 'button': 0}])
         after = self.driver.run('await new Promise((r) => setTimeout(r, 600));' + place, item)
         if after == before:
             raise AssertionError('the dragged node did not move')
-        return statistics.median(samples)
+        return statistics.median(samples), split(parts)
 
     # An edit ------------------------------------------------------------------------
 
     def take(self):
+        """The samples noted since the last take, and their parts."""
         return self.driver.run('while (window.__editProbe.pending > 0) await new Promise((r) => setTimeout(r, 5));'
-                               'return window.__editProbe.samples.splice(0);')
+                               'return [window.__editProbe.samples.splice(0), window.__editProbe.parts.splice(0)];')
 
     def edits(self, root, count):
         self.open(root, 'window.brivoTestHooks = true;',
@@ -138,7 +143,7 @@ class Window:
                 'xpath', f'(//select[@aria-label="jump_to"])[1]/option[@value="clip{(i * 13 + 2) % count}.mp4"]')
             self.driver.session_call('POST', f'/element/{option_id(option)}/click', {})
             self.driver.run(WAIT_FRAMES + 'return true;')
-        choose = self.take()
+        choose, choose_parts = self.take()
 
         # (b) Keys typed into the first elapsed_ms field, the field's text selected before each group.
         field = self.driver.element('css selector', 'input[aria-label="elapsed_ms"]')
@@ -151,17 +156,22 @@ class Window:
             for key in group:
                 self.keys([{'type': 'keyDown', 'value': key}, {'type': 'keyUp', 'value': key}])
                 self.driver.run(WAIT_FRAMES + 'return true;')
-        typed = self.take()
+        typed, typed_parts = self.take()
         expected = len(''.join(KEY_GROUPS))
         if len(typed) != expected or len(choose) != CHOICES:
             raise AssertionError(f'{len(choose)} choices and {len(typed)} keys were noted, not {CHOICES} and {expected}')
         value = self.driver.run('return document.querySelector(\'input[aria-label="elapsed_ms"]\').value;')
         if value != KEY_GROUPS[-1]:
             raise AssertionError(f'the field shows {value!r} after typing {KEY_GROUPS[-1]}')
-        return statistics.median(choose), statistics.median(typed)
+        return statistics.median(choose), split(choose_parts), statistics.median(typed), split(typed_parts)
 
     def keys(self, actions):
         self.driver.session_call('POST', '/actions', {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': actions}]})
+
+
+def split(parts):
+    """The median of each part of the samples: [to the frame's start, the frame]."""
+    return [statistics.median(part[0] for part in parts), statistics.median(part[1] for part in parts)]
 
 
 def option_id(element):
@@ -169,38 +179,47 @@ def option_id(element):
 
 
 def spread(values):
-    return f'{statistics.median(values):8.1f} ms [{min(values):.1f}-{max(values):.1f}]'
+    return f'{statistics.median(values):7.1f} ms [{min(values):.1f}-{max(values):.1f}]'
 
 
-def measure_desktop(app, runs, material):
-    """Every desktop figure, as lists of per-run values keyed like the Chromium ones."""
-    canvas500, canvas2000 = material['canvas']
+def parse_variant(text):
+    """NAME:VAR=VALUE,VAR=VALUE -> (NAME, {VAR: VALUE})."""
+    name, _, settings = text.partition(':')
+    return name, dict(setting.split('=', 1) for setting in settings.split(',') if setting)
+
+
+def measure_once(app, env, material, run, runs):
+    """One run's figures in a fresh app: the canvas at 500 (and, in the first three runs,
+    2,000) items, then the edits at both sizes."""
     figures = {}
-    window = Window(app, material['scripts'])
+    window = Window(app, material['scripts'], env)
     try:
-        for spec, run_count in ((canvas500, runs), (canvas2000, min(runs, 3))):
+        for spec in material['canvas']:
             count = spec['count']
-            opens, drags = [], []
-            for run in range(run_count):
-                opens.append(window.open_canvas(spec['root']))
-                drags.append(window.drag(spec['dragged']))
-                print(f'  desktop canvas {count}: run {run + 1}: open {opens[-1]:.1f} ms, drag step {drags[-1]:.1f} ms',
-                      flush=True)
-            figures[f'open {count}'] = opens
-            figures[f'drag {count}'] = drags
-        small, large = material['edit']
-        edit_runs = {small['count']: [], large['count']: []}
-        for run in range(runs):
-            for spec in (small, large):
-                edit_runs[spec['count']].append(window.edits(spec['root'], spec['count']))
-                choose, typed = edit_runs[spec['count']][-1]
-                print(f'  desktop edit {spec["count"]}: run {run + 1}: choose {choose:.1f} ms, type {typed:.1f} ms',
-                      flush=True)
-        for count, per_run in edit_runs.items():
-            figures[f'choose {count}'] = [choose for choose, _ in per_run]
-            figures[f'type {count}'] = [typed for _, typed in per_run]
+            if count > 500 and run >= min(runs, 3):
+                continue
+            figures[f'open {count}'] = window.open_canvas(spec['root'])
+            figures[f'drag {count}'], figures[f'drag {count} split'] = window.drag(spec['dragged'])
+        for spec in material['edit']:
+            count = spec['count']
+            (figures[f'choose {count}'], figures[f'choose {count} split'],
+             figures[f'type {count}'], figures[f'type {count} split']) = window.edits(spec['root'], count)
     finally:
         window.end()
+    return figures
+
+
+def measure_desktop(app, runs, material, variants):
+    """Every desktop figure per variant, as lists of per-run values keyed like the Chromium
+    ones. Variants take turns run by run, so that they meet the same machine load."""
+    figures = {name: {} for name, _ in variants}
+    for run in range(runs):
+        for name, settings in variants:
+            once = measure_once(app, dict(os.environ, **settings), material, run, runs)
+            for key, value in once.items():
+                figures[name].setdefault(key, []).append(value)
+            shown = ', '.join(f'{key} {value:.1f}' for key, value in once.items() if not key.endswith('split'))
+            print(f'  desktop {name}, run {run + 1}: {shown} (ms)', flush=True)
     return figures
 
 
@@ -208,37 +227,47 @@ ROWS = [
     ('open 500', 'open: 500 items, 600 edges, to painted', None),
     ('drag 500', 'drag: per step among 500', FRAME_MS),
     ('open 2000', 'open: 2,000 items, 2,400 edges, to painted', None),
-    ('drag 2000', 'drag: per step among 2,000', FRAME_MS),
+    ('drag 2000', 'drag: per step among 2,000', None),
     ('choose 10', 'edit (a) jump_to chosen, 10 items', None),
     ('choose 2000', 'edit (a) jump_to chosen, 2,000 items', 2 * FRAME_MS),
     ('type 10', 'edit (b) elapsed_ms typed, 10 items', None),
     ('type 2000', 'edit (b) elapsed_ms typed, 2,000 items', 2 * FRAME_MS),
 ]
+WIDTH = 26
 
 
-def report(desktop, chromium):
+def report(desktop, chromium, variants):
+    names = [name for name, _ in variants]
+    columns = ([('Chromium', chromium)] if chromium else []) + [(f'desktop {name}', desktop[name]) for name in names]
     print()
-    print('median of the runs [min-max]' + ('; Chromium and the desktop window in this one command' if chromium else ''))
-    header = f'  {"":42}' + (f'{"Chromium":>26}' if chromium else '') + f'{"desktop (WebKitGTK)":>26}'
-    print(header + ('   desktop/Chromium' if chromium else '') + '   desktop goal')
+    print('median of the runs [min-max], every figure from this one command')
+    for name, settings in variants:
+        print(f'  desktop {name}: ' + (' '.join(f'{k}={v}' for k, v in settings.items()) or 'the settings the app ships with'))
+    print(f'  {"":44}' + ''.join(f'{title:>{WIDTH}}' for title, _ in columns)
+          + ('   desktop/Chromium' if chromium else ''))
     for key, label, goal in ROWS:
-        if key not in desktop:
-            continue
-        line = f'  {label:42}'
-        if chromium:
-            line += f'{spread(chromium[key]):>26}' if key in chromium else f'{"":26}'
-        line += f'{spread(desktop[key]):>26}'
-        if chromium and key in chromium:
-            line += f'   {statistics.median(desktop[key]) / statistics.median(chromium[key]):15.2f}x'
-        elif chromium:
-            line += f'   {"":16}'
-        if goal and key.endswith('2000' if key.startswith(('choose', 'type')) else '500'):
-            met = statistics.median(desktop[key]) <= goal
-            line += f'   <= {goal:.1f} ms: {"met" if met else "NOT met"}'
+        line = f'  {label:44}' + ''.join(f'{spread(figs[key]) if key in figs else "":>{WIDTH}}' for _, figs in columns)
+        first = desktop[names[0]]
+        if chromium and key in chromium and key in first:
+            line += f'   {statistics.median(first[key]) / statistics.median(chromium[key]):8.2f}x'
         print(line)
-    for kind in ('choose', 'type'):
-        ratio = statistics.median(desktop[f'{kind} 2000']) / statistics.median(desktop[f'{kind} 10'])
-        print(f'  desktop edit ({"a" if kind == "choose" else "b"}) 2,000 against 10 items: {ratio:.2f}x')
+    print('goals in the desktop window (drag step among 500 <= 16.7 ms; an edit at 2,000 items <= 2 frames, 33.3 ms):')
+    for name in names:
+        figs = desktop[name]
+        verdicts = [f'{key} {"met" if statistics.median(figs[key]) <= goal else "NOT met"}'
+                    for key, _, goal in ROWS if goal and key in figs]
+        ratios = [f'edit ({kind}) 2,000/10 items {statistics.median(figs[f"{key} 2000"]) / statistics.median(figs[f"{key} 10"]):.2f}x'
+                  for kind, key in (('a', 'choose'), ('b', 'type'))]
+        print(f'  desktop {name}: ' + '; '.join(verdicts + ratios))
+    print('where a step goes in the desktop window, medians: event to the frame\'s start (handlers, React, waiting for'
+          ' the frame) + the frame (animation frame callbacks to its end: style, layout, paint)')
+    for name in names:
+        figs = desktop[name]
+        parts = [f'{key}: {statistics.median(p[0] for p in figs[key + " split"]):.1f} + '
+                 f'{statistics.median(p[1] for p in figs[key + " split"]):.1f}'
+                 for key in ('drag 500', 'drag 2000', 'choose 10', 'choose 2000', 'type 10', 'type 2000')
+                 if key + ' split' in figs]
+        print(f'  desktop {name}: ' + '; '.join(parts) + ' (ms)')
 
 
 def run_chromium(bench_ui, web_host, runs):
@@ -248,7 +277,8 @@ def run_chromium(bench_ui, web_host, runs):
     for name in ('canvas_bench.mjs', 'edit_bench.mjs'):
         with tempfile.NamedTemporaryFile(suffix='.json') as out:
             subprocess.run(['node', os.path.join(bench_ui, name)], check=True, env=dict(env, BRIVO_BENCH_JSON=out.name))
-            figures.update(json.load(open(out.name)))
+            with open(out.name) as written:
+                figures.update(json.load(written))
     return figures
 
 
@@ -257,7 +287,11 @@ def main():
     parser.add_argument('app')
     parser.add_argument('--runs', type=int, default=int(os.environ.get('BRIVO_BENCH_RUNS', 3)))
     parser.add_argument('--chromium', nargs=2, metavar=('BENCH_UI_DIR', 'WEB_HOST'))
+    parser.add_argument('--variant', action='append', default=[], metavar='NAME:VAR=VALUE,...',
+                        help='also measure the window with these environment settings, e.g. '
+                             'cpu:WEBKIT_SKIA_ENABLE_CPU_RENDERING=1')
     options = parser.parse_args()
+    variants = [('as shipped', {})] + [parse_variant(text) for text in options.variant]
 
     chromium = run_chromium(*options.chromium, options.runs) if options.chromium else None
 
@@ -271,11 +305,9 @@ def main():
         xvfb, os.environ['DISPLAY'] = start_xvfb()
     material = page_material()
     try:
-        settings = [f'{name}={os.environ[name]}' for name in sorted(os.environ)
-                    if name.startswith('WEBKIT_') or name in ('LIBGL_ALWAYS_SOFTWARE', 'GALLIUM_DRIVER')]
-        print(f'desktop window under {"its own Xvfb" if xvfb else "DISPLAY " + os.environ["DISPLAY"]}, {options.runs} runs'
-              + (f'; {" ".join(settings)}' if settings else ''), flush=True)
-        desktop = measure_desktop(options.app, options.runs, material)
+        print(f'desktop window under {"its own Xvfb" if xvfb else "DISPLAY " + os.environ["DISPLAY"]}, '
+              f'{options.runs} runs', flush=True)
+        desktop = measure_desktop(options.app, options.runs, material, variants)
     finally:
         for spec in material['canvas'] + material['edit']:
             shutil.rmtree(spec['root'], ignore_errors=True)
@@ -283,7 +315,7 @@ def main():
             xvfb.terminate()
             xvfb.wait(timeout=10)
         shutil.rmtree(work, ignore_errors=True)
-    report(desktop, chromium)
+    report(desktop, chromium, variants)
 
 
 if __name__ == '__main__':

@@ -37,6 +37,7 @@ export function installProbes() {
     },
     sampling: false,
     samples: [],
+    parts: [],
   };
   window.addEventListener(
     'pointermove',
@@ -44,9 +45,15 @@ export function installProbes() {
       if (!window.__bench.sampling) return;
       const movedAt = event.timeStamp;
       requestAnimationFrame(() => {
+        const frameAt = performance.now();
         // A message posted from the frame's callbacks is handled once the frame is drawn.
         const channel = new MessageChannel();
-        channel.port1.onmessage = () => window.__bench.samples.push(performance.now() - movedAt);
+        channel.port1.onmessage = () => {
+          const end = performance.now();
+          window.__bench.samples.push(end - movedAt);
+          // Where the step went: until the frame started, and the frame itself.
+          window.__bench.parts.push([frameAt - movedAt, end - frameAt]);
+        };
         channel.port2.postMessage(null);
       });
     },

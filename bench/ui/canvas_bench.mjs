@@ -10,7 +10,8 @@
 // it starts when the page is handed the playlist text, which it parses itself.
 //   node bench/ui/canvas_bench.mjs          (needs build/brivo-rezevi-web)
 //   BRIVO_BENCH_RUNS=N changes the number of runs (default 5; 3 for 2,000 items)
-import { rmSync } from 'node:fs';
+//   BRIVO_BENCH_JSON=file also writes the canvas's figures there, for desktop_bench's table
+import { rmSync, writeFileSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
 import { installCanvasInViewCheck } from './canvasInView.mjs';
@@ -44,6 +45,7 @@ async function dragSteps(page, element) {
   await page.mouse.move(x + 4, y + 4);
   await page.evaluate(() => {
     window.__bench.samples = [];
+    window.__bench.parts = [];
     window.__bench.sampling = true;
   });
   for (let step = 1; step <= DRAG_STEPS; step++) {
@@ -150,6 +152,7 @@ async function measure(browser, host, count, runs) {
   report('open: playlist to every node and edge drawn', open.ours, open.plain);
   report(`drag: per step among ${count} (median of ${DRAG_STEPS} steps per run)`, drag.ours, drag.plain);
   console.log(`  first fit of the canvas chose zoom ${fitZoom}`);
+  return { [`open ${count}`]: open.ours, [`drag ${count}`]: drag.ours };
 }
 
 const pageDir = temporaryFolder('brivo-bench-plain-flow-');
@@ -158,8 +161,8 @@ const host = await startWebHost();
 const browser = await launchChromium();
 try {
   await routePlainFlowPage(browser.context, PLAIN_ORIGIN, pageDir);
-  await measure(browser, host, 500, RUNS);
-  await measure(browser, host, 2000, Math.min(RUNS, 3));
+  const figures = { ...(await measure(browser, host, 500, RUNS)), ...(await measure(browser, host, 2000, Math.min(RUNS, 3))) };
+  if (process.env.BRIVO_BENCH_JSON) writeFileSync(process.env.BRIVO_BENCH_JSON, JSON.stringify(figures));
 } finally {
   await browser.close();
   await host.stop();

@@ -5,7 +5,8 @@
 // The two sizes alternate run by run, so both meet the same machine load.
 //   node bench/ui/edit_bench.mjs        (needs build/brivo-rezevi-web)
 //   BRIVO_BENCH_RUNS=N changes the number of runs per size (default 3)
-import { rmSync } from 'node:fs';
+//   BRIVO_BENCH_JSON=file also writes the per-run medians there, for desktop_bench's table
+import { rmSync, writeFileSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, openPlayRootPage } from '../../ui/e2e/support/harness.mjs';
 import { EDIT_PROBE_SCRIPT, editPlaylist, median } from './editProbe.mjs';
@@ -67,6 +68,14 @@ try {
   const runs = new Map(SIZES.map((count) => [count, []]));
   for (let run = 0; run < RUNS; run++) {
     for (const count of SIZES) runs.get(count).push(await measure(browser, roots.get(count), count));
+  }
+  if (process.env.BRIVO_BENCH_JSON) {
+    const figures = {};
+    for (const [count, perRun] of runs) {
+      figures[`choose ${count}`] = perRun.map((run) => median(run.choose));
+      figures[`type ${count}`] = perRun.map((run) => median(run.type));
+    }
+    writeFileSync(process.env.BRIVO_BENCH_JSON, JSON.stringify(figures));
   }
   console.log(`edit -> next frame painted, Chromium; medians of ${CHOICES} choices / ${KEY_GROUPS.join('').length} keys per run, ${RUNS} runs`);
   for (const [label, field] of [
