@@ -85,7 +85,9 @@ class WebDriver:
         return self.call(method, f'/session/{self.session}{path}', body)
 
     def start(self, binary):
-        capabilities = {'webkitgtk:browserOptions': {'binary': binary, 'args': []}}
+        # A script may run as long as a call may wait for it.
+        capabilities = {'webkitgtk:browserOptions': {'binary': binary, 'args': []},
+                        'timeouts': {'script': self.timeout * 1000}}
         self.session = self.call('POST', '/session', {'capabilities': {'alwaysMatch': capabilities}})['sessionId']
 
     def run(self, script, *args):

@@ -50,8 +50,8 @@ def page_material():
 
 
 class Window:
-    """One app, one window, kept for every measurement; each play-root is opened afresh
-    from the start screen, after a reload."""
+    """The app started afresh for one run; each play-root is opened from the start screen,
+    after a reload."""
 
     def __init__(self, app, scripts, env):
         self.scripts = scripts
@@ -96,8 +96,13 @@ class Window:
     def drag(self, item):
         """Drags `item` with the real pointer: one WebDriver call per step, each waiting for
         its sample, as the Chromium runner waits for each step's frame."""
+        # The view moves to the item, which is drawn once it is in view.
         self.driver.run('window.brivoEditor.apply("focusItem", args[0], performance.now());'
-                        'await new Promise((r) => setTimeout(r, 600)); return true;', item)
+                        'await new Promise((r) => setTimeout(r, 600));'
+                        'const drawn = () => [...document.querySelectorAll(".canvas-node__label")]'
+                        '  .some((label) => label.textContent === args[0]);'
+                        'for (let i = 0; i < 200 && !drawn(); i++) await new Promise((r) => setTimeout(r, 50));'
+                        'return true;', item)
         place = 'return window.brivoEditor.state().positions.get(args[0]);'
         before = self.driver.run(place, item)
         node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
@@ -111,8 +116,12 @@ class Window:
         self.driver.run('Object.assign(window.__bench, {samples: [], parts: [], sampling: true}); return true;')
         for step in range(1, DRAG_STEPS + 1):
             self.driver.pointer([{'type': 'pointerMove', 'duration': 0, 'origin': 'pointer', 'x': 3, 'y': 2}])
-            self.driver.run('while (window.__bench.samples.length < args[0])'
-                            '  await new Promise((r) => requestAnimationFrame(r));'
+            # A frame that never comes fails the run rather than holding it.
+            self.driver.run('const until = performance.now() + 10000;'
+                            'while (window.__bench.samples.length < args[0]) {'
+                            '  if (performance.now() > until) throw new Error("no frame drew drag step " + args[0]);'
+                            '  await new Promise((r) => { requestAnimationFrame(r); setTimeout(r, 100); });'
+                            '}'
                             'return true;', step)
         samples, parts = self.driver.run('window.__bench.sampling = false;'
                                          'return [window.__bench.samples, window.__bench.parts];')
@@ -141,13 +150,16 @@ class Window:
         for i in range(CHOICES):
             option = self.driver.element(
                 'xpath', f'(//select[@aria-label="jump_to"])[1]/option[@value="clip{(i * 13 + 2) % count}.mp4"]')
-            self.driver.session_call('POST', f'/element/{option_id(option)}/click', {})
+            self.driver.session_call('POST', f'/element/{element_id(option)}/click', {})
             self.driver.run(WAIT_FRAMES + 'return true;')
         choose, choose_parts = self.take()
+        chosen = self.driver.run('return window.brivoEditor.state().document.playlist[1].serial_triggers[0].jump_to;')
+        if chosen != f'clip{((CHOICES - 1) * 13 + 2) % count}.mp4':
+            raise AssertionError(f'the last choice did not reach the document: jump_to is {chosen!r}')
 
         # (b) Keys typed into the first elapsed_ms field, the field's text selected before each group.
         field = self.driver.element('css selector', 'input[aria-label="elapsed_ms"]')
-        self.driver.session_call('POST', f'/element/{option_id(field)}/click', {})
+        self.driver.session_call('POST', f'/element/{element_id(field)}/click', {})
         self.driver.run(WAIT_FRAMES + 'return true;')
         self.take()
         for group in KEY_GROUPS:
@@ -174,7 +186,7 @@ def split(parts):
     return [statistics.median(part[0] for part in parts), statistics.median(part[1] for part in parts)]
 
 
-def option_id(element):
+def element_id(element):
     return next(iter(element.values()))
 
 
@@ -215,7 +227,12 @@ def measure_desktop(app, runs, material, variants):
     figures = {name: {} for name, _ in variants}
     for run in range(runs):
         for name, settings in variants:
-            once = measure_once(app, dict(os.environ, **settings), material, run, runs)
+            try:
+                once = measure_once(app, dict(os.environ, **settings), material, run, runs)
+            except AssertionError as error:
+                # A switch may leave the window unable to draw: say so, and go on with the others.
+                print(f'  desktop {name}, run {run + 1} failed: {str(error)[:300]}', flush=True)
+                continue
             for key, value in once.items():
                 figures[name].setdefault(key, []).append(value)
             shown = ', '.join(f'{key} {value:.1f}' for key, value in once.items() if not key.endswith('split'))
@@ -257,17 +274,16 @@ def report(desktop, chromium, variants):
         verdicts = [f'{key} {"met" if statistics.median(figs[key]) <= goal else "NOT met"}'
                     for key, _, goal in ROWS if goal and key in figs]
         ratios = [f'edit ({kind}) 2,000/10 items {statistics.median(figs[f"{key} 2000"]) / statistics.median(figs[f"{key} 10"]):.2f}x'
-                  for kind, key in (('a', 'choose'), ('b', 'type'))]
+                  for kind, key in (('a', 'choose'), ('b', 'type')) if f'{key} 2000' in figs and f'{key} 10' in figs]
         print(f'  desktop {name}: ' + '; '.join(verdicts + ratios))
-    print('where a step goes in the desktop window, medians: event to the frame\'s start (handlers, React, waiting for'
-          ' the frame) + the frame (animation frame callbacks to its end: style, layout, paint)')
-    for name in names:
-        figs = desktop[name]
+    print('where a step goes, medians: event to the frame\'s start (handlers, React, waiting for the frame)'
+          ' + the frame (animation frame callbacks to its end: style, layout, paint)')
+    for name, figs in columns:
         parts = [f'{key}: {statistics.median(p[0] for p in figs[key + " split"]):.1f} + '
                  f'{statistics.median(p[1] for p in figs[key + " split"]):.1f}'
                  for key in ('drag 500', 'drag 2000', 'choose 10', 'choose 2000', 'type 10', 'type 2000')
                  if key + ' split' in figs]
-        print(f'  desktop {name}: ' + '; '.join(parts) + ' (ms)')
+        print(f'  {name}: ' + '; '.join(parts) + ' (ms)')
 
 
 def run_chromium(bench_ui, web_host, runs):

@@ -27,7 +27,7 @@ async function measure(browser, root, count) {
     const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const take = () => page.evaluate(async () => {
       while (window.__editProbe.pending > 0) await new Promise((r) => setTimeout(r, 5));
-      return window.__editProbe.samples.splice(0);
+      return [window.__editProbe.samples.splice(0), window.__editProbe.parts.splice(0)];
     });
 
     const jumpTo = page.getByRole('combobox', { name: 'jump_to' }).first();
@@ -37,7 +37,7 @@ async function measure(browser, root, count) {
       await jumpTo.selectOption(`clip${(i * 13 + 2) % count}.mp4`);
       await settle();
     }
-    const choose = await take();
+    const [choose, chooseParts] = await take();
 
     const elapsed = page.getByRole('spinbutton', { name: 'elapsed_ms' }).first();
     await elapsed.click();
@@ -50,8 +50,8 @@ async function measure(browser, root, count) {
         await settle();
       }
     }
-    const type = await take();
-    return { choose, type };
+    const [type, typeParts] = await take();
+    return { choose, type, chooseParts, typeParts };
   } finally {
     await done();
   }
@@ -74,6 +74,10 @@ try {
     for (const [count, perRun] of runs) {
       figures[`choose ${count}`] = perRun.map((run) => median(run.choose));
       figures[`type ${count}`] = perRun.map((run) => median(run.type));
+      // Each run's median time until the frame started and of the frame itself.
+      const split = (parts) => [median(parts.map((part) => part[0])), median(parts.map((part) => part[1]))];
+      figures[`choose ${count} split`] = perRun.map((run) => split(run.chooseParts));
+      figures[`type ${count} split`] = perRun.map((run) => split(run.typeParts));
     }
     writeFileSync(process.env.BRIVO_BENCH_JSON, JSON.stringify(figures));
   }
