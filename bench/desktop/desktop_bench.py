@@ -200,10 +200,9 @@ def parse_variant(text):
     return name, dict(setting.split('=', 1) for setting in settings.split(',') if setting)
 
 
-def measure_once(app, env, material, run, runs):
-    """One run's figures in a fresh app: the canvas at 500 (and, in the first three runs,
-    2,000) items, then the edits at both sizes."""
-    figures = {}
+def measure_once(app, env, material, run, runs, figures):
+    """One run's figures in a fresh app, into `figures` as they come: the canvas at 500
+    (and, in the first three runs, 2,000) items, then the edits at both sizes."""
     window = Window(app, material['scripts'], env)
     try:
         for spec in material['canvas']:
@@ -218,7 +217,6 @@ def measure_once(app, env, material, run, runs):
              figures[f'type {count}'], figures[f'type {count} split']) = window.edits(spec['root'], count)
     finally:
         window.end()
-    return figures
 
 
 def measure_desktop(app, runs, material, variants):
@@ -227,12 +225,13 @@ def measure_desktop(app, runs, material, variants):
     figures = {name: {} for name, _ in variants}
     for run in range(runs):
         for name, settings in variants:
+            once = {}
             try:
-                once = measure_once(app, dict(os.environ, **settings), material, run, runs)
-            except AssertionError as error:
-                # A switch may leave the window unable to draw: say so, and go on with the others.
+                measure_once(app, dict(os.environ, **settings), material, run, runs, once)
+            except (AssertionError, OSError) as error:
+                # A switch may leave the window unable to draw in time: say so, keep what was
+                # measured, and go on with the others.
                 print(f'  desktop {name}, run {run + 1} failed: {str(error)[:300]}', flush=True)
-                continue
             for key, value in once.items():
                 figures[name].setdefault(key, []).append(value)
             shown = ', '.join(f'{key} {value:.1f}' for key, value in once.items() if not key.endswith('split'))
