@@ -14,7 +14,7 @@ Prints the median of the runs' figures and their spread [min-max], and the goals
 usage: desktop_bench.py AUTOMATION-APP [--runs N] [--chromium BENCH_UI_DIR WEB_HOST]
                         [--variant NAME:VAR=VALUE,...]...
   (under dbus-run-session; starts its own Xvfb when DISPLAY is not set)
-With --chromium the Chromium benchmarks run first, in the same command, and the figures of
+With --chromium each run starts with one run of the Chromium benchmarks, and the figures of
 both windows are printed side by side. Each --variant also measures the window with those
 environment settings (WebKit's rendering switches), in turns with the app as shipped.
 BRIVO_BENCH_RUNS=N also sets the number of runs (default 3). Each run starts the app afresh.
@@ -219,11 +219,19 @@ def measure_once(app, env, material, run, runs, figures):
         window.end()
 
 
-def measure_desktop(app, runs, material, variants):
-    """Every desktop figure per variant, as lists of per-run values keyed like the Chromium
-    ones. Variants take turns run by run, so that they meet the same machine load."""
-    figures = {name: {} for name, _ in variants}
+def measure(app, runs, material, variants, chromium_bench):
+    """Every figure, as lists of per-run values: Chromium's (when `chromium_bench` names
+    its folder and host) and each desktop variant's. They take turns run by run, so that
+    all meet the same machine load."""
+    chromium = {} if chromium_bench else None
+    desktop = {name: {} for name, _ in variants}
     for run in range(runs):
+        if chromium_bench:
+            once = run_chromium(*chromium_bench)
+            for key, values in once.items():
+                chromium.setdefault(key, []).extend(values)
+            print(f'  Chromium, run {run + 1}: ' + ', '.join(f'{key} {values[0]:.1f}' for key, values in once.items()
+                                                              if not key.endswith('split')) + ' (ms)', flush=True)
         for name, settings in variants:
             once = {}
             try:
@@ -233,10 +241,10 @@ def measure_desktop(app, runs, material, variants):
                 # measured, and go on with the others.
                 print(f'  desktop {name}, run {run + 1} failed: {str(error)[:300]}', flush=True)
             for key, value in once.items():
-                figures[name].setdefault(key, []).append(value)
+                desktop[name].setdefault(key, []).append(value)
             shown = ', '.join(f'{key} {value:.1f}' for key, value in once.items() if not key.endswith('split'))
             print(f'  desktop {name}, run {run + 1}: {shown} (ms)', flush=True)
-    return figures
+    return chromium, desktop
 
 
 ROWS = [
@@ -285,13 +293,17 @@ def report(desktop, chromium, variants):
         print(f'  {name}: ' + '; '.join(parts) + ' (ms)')
 
 
-def run_chromium(bench_ui, web_host, runs):
-    """The Chromium benchmarks, as they print, and their figures."""
+def run_chromium(bench_ui, web_host):
+    """One run of the Chromium benchmarks, and their figures; what they print is shown only
+    when they fail."""
     figures = {}
-    env = dict(os.environ, BRIVO_WEB=web_host, BRIVO_BENCH_RUNS=str(runs))
+    env = dict(os.environ, BRIVO_WEB=web_host, BRIVO_BENCH_RUNS='1')
     for name in ('canvas_bench.mjs', 'edit_bench.mjs'):
         with tempfile.NamedTemporaryFile(suffix='.json') as out:
-            subprocess.run(['node', os.path.join(bench_ui, name)], check=True, env=dict(env, BRIVO_BENCH_JSON=out.name))
+            done = subprocess.run(['node', os.path.join(bench_ui, name)], env=dict(env, BRIVO_BENCH_JSON=out.name),
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                raise RuntimeError(f'{name} failed:\n{done.stdout}{done.stderr}')
             with open(out.name) as written:
                 figures.update(json.load(written))
     return figures
@@ -308,8 +320,6 @@ def main():
     options = parser.parse_args()
     variants = [('as shipped', {})] + [parse_variant(text) for text in options.variant]
 
-    chromium = run_chromium(*options.chromium, options.runs) if options.chromium else None
-
     work = tempfile.mkdtemp(prefix='brivo-desktop-bench-')
     for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
         os.environ[name] = os.path.join(work, name.lower())
@@ -321,8 +331,9 @@ def main():
     material = page_material()
     try:
         print(f'desktop window under {"its own Xvfb" if xvfb else "DISPLAY " + os.environ["DISPLAY"]}, '
-              f'{options.runs} runs', flush=True)
-        desktop = measure_desktop(options.app, options.runs, material, variants)
+              f'{options.runs} runs' + (', each after one run of the Chromium benchmarks' if options.chromium else ''),
+              flush=True)
+        chromium, desktop = measure(options.app, options.runs, material, variants, options.chromium)
     finally:
         for spec in material['canvas'] + material['edit']:
             shutil.rmtree(spec['root'], ignore_errors=True)
