@@ -1,5 +1,6 @@
 // Installed in the page before the UI loads: `window.brivoCanvasInView()` tells whether the
-// canvas has drawn every node and edge that the toolkit's rule puts in view. The editor
+// canvas has drawn every node and edge that the toolkit's rule puts in view (edges that may
+// bow into the view from just outside it are drawn as well). The editor
 // draws only what is in view, so "everything drawn" means that set; the generated
 // playlists name items by id, so an edge's ends are found by id.
 export function installCanvasInViewCheck() {
@@ -32,7 +33,7 @@ export function installCanvasInViewCheck() {
     const drawn = document.querySelectorAll('.react-flow__node');
     return (
       drawn.length === nodes &&
-      document.querySelectorAll('.react-flow__edge').length === edges &&
+      document.querySelectorAll('.canvas-edge').length >= edges &&
       [...drawn].every((node) => node.style.visibility !== 'hidden')
     );
   };

@@ -19,7 +19,7 @@ export function installProbes() {
         const nodes = document.querySelectorAll('.react-flow__node');
         complete =
           nodes.length === nodeCount &&
-          document.querySelectorAll('.react-flow__edge').length === edgeCount &&
+          document.querySelectorAll('.react-flow__edge, .canvas-edge').length === edgeCount &&
           !document.querySelector('.canvas-panel__loading') &&
           [...nodes].every((node) => node.style.visibility !== 'hidden');
         requestAnimationFrame(tick);

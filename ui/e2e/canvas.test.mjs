@@ -97,7 +97,7 @@ describe('canvas', () => {
     assert.match(await node(page, 'b.mp4').locator('.canvas-node').getAttribute('class'), /canvas-node--play-start/);
     assert.equal(await page.locator('.canvas-node--play-start').count(), 1);
 
-    const edges = await page.locator('.react-flow__edge').evaluateAll((groups) =>
+    const edges = await page.locator('.canvas-edge').evaluateAll((groups) =>
       groups.map((group) => {
         const paths = [...group.querySelectorAll('path')];
         const gradient = group.querySelector('linearGradient');
@@ -242,7 +242,7 @@ describe('canvas', () => {
     assert.doesNotMatch(await node(page, 'b.mp4').locator('.canvas-node').getAttribute('class'), /canvas-node--selected/);
 
     const before = (await editorState(page)).positions['a.mp4'];
-    const edgeBefore = await page.locator('.react-flow__edge path').first().getAttribute('d');
+    const edgeBefore = await page.locator('.canvas-edge path').first().getAttribute('d');
     const box = await node(page, 'a.mp4').boundingBox();
     const zoom = (await viewport(page)).zoom;
     await page.mouse.move(box.x + 60, box.y + 40);
@@ -255,7 +255,7 @@ describe('canvas', () => {
     const moved = (await editorState(page)).positions['a.mp4'];
     const off = [(moved.x - before.x) * zoom - 40, (moved.y - before.y) * zoom - 50];
     assert.ok(off.every((d) => Math.abs(d) <= 3), JSON.stringify({ before, moved, off }));
-    assert.notEqual(await page.locator('.react-flow__edge path').first().getAttribute('d'), edgeBefore, 'the edge followed');
+    assert.notEqual(await page.locator('.canvas-edge path').first().getAttribute('d'), edgeBefore, 'the edge followed');
     assert.equal((await editorState(page)).selectedId, null, 'a drag is not a click');
     assert.equal(await unsavedShown(page), false);
 
@@ -278,10 +278,9 @@ describe('canvas', () => {
     const looks = () =>
       page.evaluate(() =>
         Object.fromEntries(
-          [...document.querySelectorAll('.react-flow__edge')].map((edge) => {
-            const group = edge.querySelector('.canvas-edge');
+          [...document.querySelectorAll('.canvas-edge')].map((group) => {
             const piece = group.querySelector('path');
-            return [edge.querySelector('linearGradient').id.replace('edge-gradient-', ''), `${getComputedStyle(group).opacity} ${getComputedStyle(piece).strokeWidth}`];
+            return [group.querySelector('linearGradient').id.replace('edge-gradient-', ''), `${getComputedStyle(group).opacity} ${getComputedStyle(piece).strokeWidth}`];
           }),
         ),
       );

@@ -326,7 +326,7 @@ class DesktopApp(unittest.TestCase):
             self.open_last_play_root(root, 'document.querySelector(".react-flow__viewport")')
             shown = self.driver.run(
                 'const ready = () => document.querySelectorAll(".react-flow__node").length === 2'
-                '  && document.querySelectorAll(".react-flow__edge").length === 3'
+                '  && document.querySelectorAll(".canvas-edge").length === 3'
                 '  && !document.querySelector(".canvas-panel__loading")'
                 '  && document.querySelectorAll(".canvas-node__thumb").length === 2'
                 '  && [...document.querySelectorAll(".canvas-node__thumb")].every((p) => p.complete);'
@@ -336,7 +336,7 @@ class DesktopApp(unittest.TestCase):
                 '  start: document.querySelector(".canvas-node--play-start .canvas-node__label").textContent,'
                 '  pictures: pictures.map((p) => [p.getAttribute("src").split(":")[0], p.naturalWidth, p.naturalHeight]),'
                 '  edgeLabels: [...document.querySelectorAll(".canvas-edge-label")].map((l) => l.textContent).sort(),'
-                '  gradients: [...document.querySelectorAll(".react-flow__edge linearGradient")].map((g) => g.id).sort()};')
+                '  gradients: [...document.querySelectorAll(".canvas-edge linearGradient")].map((g) => g.id).sort()};')
             self.assertEqual(shown, {
                 'labels': ['intro.mp4', 'logo.png'],
                 'start': 'intro.mp4',

@@ -1,10 +1,12 @@
 import { useStore } from '@xyflow/react';
-import type { Edge, EdgeProps, ReactFlowState } from '@xyflow/react';
-import { createContext, memo, useContext } from 'react';
+import type { Edge, ReactFlowState } from '@xyflow/react';
+import { createContext, memo, useContext, useMemo } from 'react';
 import { createPortal } from 'react-dom';
 
+import type { Point } from '../editor/layout';
+import { arrivingPoint, leavingPoint } from './CanvasNode';
 import { boxesMeet, dashedStretches, edgeGeometry, piecePath, viewWindow } from './edgeGeometry';
-import type { DashedStretch, Piece } from './edgeGeometry';
+import type { Box, DashedStretch, Piece } from './edgeGeometry';
 import type { EdgeKind } from './edges';
 import { useTakenEdgeMark } from './marks';
 
@@ -42,25 +44,31 @@ export function localReference(id: string): string {
   return `url("#${quoted}")`;
 }
 
+interface CanvasEdgeProps {
+  readonly edge: PlaylistEdgeRecord;
+  /** Where the source and target nodes stand (their top left corners). */
+  readonly from: Point;
+  readonly to: Point;
+}
+
 /**
  * A link between two items: two pieces, one gradient from source to target laid in canvas
  * coordinates, the arrowhead at the end of the first piece, and the label, if any, in the
- * label layer. The toolkit hands it the anchor points: 3 units below the source node and
- * 3 above the target node.
+ * label layer. It leaves 3 units below the source node and arrives 3 above the target node.
  */
-function CanvasEdgeView(props: EdgeProps<PlaylistEdgeRecord>) {
-  const { id, sourceX, sourceY, targetX, targetY, data } = props;
+function CanvasEdgeView({ edge, from, to }: CanvasEdgeProps) {
+  const { id, data } = edge;
   const labelLayer = useContext(EdgeLabelLayerContext);
   // The playback simulator's flash on the arrow it just took; 0 while it is closed.
   const taken = useTakenEdgeMark({
     kind: data?.kind ?? '',
-    source: props.source,
-    target: props.target,
+    source: edge.source,
+    target: edge.target,
     label: data?.label ?? null,
   });
   if (!data) return null;
-  const source = { x: sourceX, y: sourceY };
-  const target = { x: targetX, y: targetY };
+  const source = leavingPoint(from);
+  const target = arrivingPoint(to);
   const { first, second, firstPiece, secondPiece, labelAt } = edgeGeometry(source, target, data.bend);
   const gradient = gradientId(id);
   const stroke = localReference(gradient);
@@ -71,7 +79,7 @@ function CanvasEdgeView(props: EdgeProps<PlaylistEdgeRecord>) {
     <>
       <g className={`canvas-edge${linked}`}>
         <defs>
-          <linearGradient id={gradient} gradientUnits="userSpaceOnUse" x1={sourceX} y1={sourceY} x2={targetX} y2={targetY}>
+          <linearGradient id={gradient} gradientUnits="userSpaceOnUse" x1={source.x} y1={source.y} x2={target.x} y2={target.y}>
             <stop offset="0%" className={`canvas-edge__start canvas-edge__start--${data.kind}`} />
             <stop offset="100%" className={`canvas-edge__end canvas-edge__end--${data.kind}`} />
           </linearGradient>
@@ -121,13 +129,24 @@ function DashedPiece({ piece, ...look }: { piece: Piece } & PieceLook) {
 
 // As text, so that the drawing toolkit's store tells a change by comparing two strings.
 const windowKey = (state: ReactFlowState) => {
+  if (state.width === 0 || state.height === 0) return '';
   const { left, top, right, bottom } = viewWindow(state.transform, state.width, state.height);
   return `${left} ${top} ${right} ${bottom}`;
 };
 
+/** The view window (see viewWindow), redrawing its user only when it moves; null before the canvas has a size. */
+function useViewWindow(): Box | null {
+  const key = useStore(windowKey);
+  return useMemo(() => {
+    if (key === '') return null;
+    const [left, top, right, bottom] = key.split(' ').map(Number) as [number, number, number, number];
+    return { left, top, right, bottom };
+  }, [key]);
+}
+
 function StretchesNearView({ stretches, className, stroke, markerEnd }: { stretches: DashedStretch[] } & PieceLook) {
-  const [left, top, right, bottom] = useStore(windowKey).split(' ').map(Number) as [number, number, number, number];
-  const near = { left, top, right, bottom };
+  const near = useViewWindow();
+  if (near === null) return null;
   const last = stretches.length - 1;
   return stretches.map(({ piece, dashOffset, box }, index) =>
     boxesMeet(box, near) ? (

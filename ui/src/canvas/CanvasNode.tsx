@@ -49,6 +49,12 @@ export const NODE_ANCHORS = [
   },
 ] satisfies Node['handles'];
 
+/** Where a node's edges leave it, for a node standing at `at`: the middle of its bottom anchor's lower side. */
+export const leavingPoint = (at: { x: number; y: number }) => ({ x: at.x + NODE_WIDTH / 2, y: at.y + NODE_HEIGHT + ANCHOR / 2 });
+
+/** Where edges arrive at a node standing at `at`: the middle of its top anchor's upper side. */
+export const arrivingPoint = (at: { x: number; y: number }) => ({ x: at.x + NODE_WIDTH / 2, y: at.y - ANCHOR / 2 });
+
 /**
  * A picture filling the node's picture box. One that cannot be read leaves the box empty:
  * no broken-picture sign, no alternative text. Only nodes in view are drawn, so only the

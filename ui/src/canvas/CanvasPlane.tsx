@@ -23,16 +23,16 @@ import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { readDragPayload } from '../playlist/dragPayload';
 import { useRebuilt } from '../state/useRebuilt';
-import { ArrowheadDefinitions, CanvasEdge, EdgeLabelLayerContext, PLAYLIST_EDGE_TYPE } from './CanvasEdge';
+import { ArrowheadDefinitions, EdgeLabelLayerContext } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
 import type { Rect, Size, Viewport, ZoomLimits } from './fit';
+import { EdgeLayer } from './EdgeLayer';
 import { buildFlowEdges, buildNodes } from './flowElements';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
-const edgeTypes = { [PLAYLIST_EDGE_TYPE]: CanvasEdge };
 
 /** How long a view change asked for by the editor (focus, zoom to fit) takes. */
 const VIEW_TRANSITION_MS = 350;
@@ -48,20 +48,15 @@ function useDocumentNodes(): PlaylistNode[] {
   const store = useEditorStore();
   const host = useHost();
   const playRoot = usePlayRootPath();
+  // One function while the play-root stays: nodes built with it are known to be up to date.
+  const mediaUrl = useCallback((file: string) => playRootMediaUrl(host, playRoot, file), [host, playRoot]);
   return useRebuilt(
     (previous: PlaylistNode[]) =>
       buildNodes(
-        {
-          items,
-          playStart,
-          positions,
-          selectedId,
-          mediaUrl: (file) => playRootMediaUrl(host, playRoot, file),
-          initialLayout: () => initialLayout(store.get().document),
-        },
+        { items, playStart, positions, selectedId, mediaUrl, initialLayout: () => initialLayout(store.get().document) },
         previous,
       ),
-    [items, playStart, positions, selectedId, host, playRoot, store],
+    [items, playStart, positions, selectedId, mediaUrl, store],
     [],
   );
 }
@@ -122,8 +117,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const flow = useReactFlow<PlaylistNode, PlaylistEdgeRecord>();
   const area = useRef<HTMLDivElement>(null);
   const documentNodes = useDocumentNodes();
-  const edges = useDocumentEdges();
   const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
+  const edges = useDocumentEdges();
   // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
   useLayoutEffect(() => {
@@ -212,9 +207,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
           <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
             defaultViewport={initialViewport}
             nodes={nodes}
-            edges={edges}
             nodeTypes={nodeTypes}
-            edgeTypes={edgeTypes}
             onNodesChange={onNodesChange}
             onNodeClick={onNodeClick}
             onPaneClick={onPaneClick}
@@ -238,6 +231,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
             proOptions={{ hideAttribution: true }}
           >
             <EdgeLabelRenderer>
+              <EdgeLayer edges={edges} nodes={nodes} />
               <div className="canvas-panel__edge-labels" ref={setLabelLayer} />
             </EdgeLabelRenderer>
             <ArrowheadDefinitions />

@@ -1,7 +1,9 @@
-// The arrows between items, derived from the document on every redraw: one pass
-// over the items and their serial triggers, then one grouping pass.
+// The arrows between items: the edges leaving each item, then one pass that fans out
+// edges joining the same two items. The canvas keeps each item's edges while the item and
+// the references it can reach stay as they are (see flowElements).
 import { imageTimeout, isImage } from '../playlist/itemRules';
 import { makeResolver } from '../playlist/references';
+import type { Resolver } from '../playlist/references';
 import type { Item } from '../playlist/types';
 
 export type EdgeKind = 'next' | 'serial';
@@ -26,7 +28,8 @@ export interface PlaylistEdge {
   readonly bend: number;
 }
 
-type Unbent = Omit<PlaylistEdge, 'curveOffset' | 'bend'>;
+/** An edge before the fan of its pair is known. */
+export type UnbentEdge = Omit<PlaylistEdge, 'curveOffset' | 'bend'>;
 
 /** Distance between neighbouring edges that join the same two items. */
 export const PARALLEL_EDGE_SPACING = 46;
@@ -39,59 +42,70 @@ function nextLabel(item: Item): string | null {
 }
 
 /**
- * Every item's `next` edge (unless it leads back to the item itself) and one
- * edge per serial trigger (a self-jump included), in document order. Empty or
- * unresolvable targets draw nothing.
+ * The edges leaving the item at list place `source`: its `next` edge (unless it leads
+ * back to the item itself) and one edge per serial trigger (a self-jump included).
+ * Empty or unresolvable targets draw nothing.
  */
+export function edgesLeaving(item: Item, source: number, resolve: Resolver): UnbentEdge[] {
+  const edges: UnbentEdge[] = [];
+  if (item.next) {
+    const target = resolve(item.next);
+    if (target >= 0 && target !== source) {
+      edges.push({ id: `next-${item.id}`, kind: 'next', source, target, label: nextLabel(item) });
+    }
+  }
+  item.serial_triggers.forEach((trigger, index) => {
+    const target = trigger.jump_to ? resolve(trigger.jump_to) : -1;
+    if (target < 0) return;
+    edges.push({ id: `serial-${item.id}-${index}`, kind: 'serial', source, target, label: String(trigger.receive) });
+  });
+  return edges;
+}
+
+/** Every item's edges, in document order. */
 export function buildEdges(items: readonly Item[]): PlaylistEdge[] {
   const resolve = makeResolver(items);
-  const edges: Unbent[] = [];
-  items.forEach((item, source) => {
-    if (item.next) {
-      const target = resolve(item.next);
-      if (target >= 0 && target !== source) {
-        edges.push({ id: `next-${item.id}`, kind: 'next', source, target, label: nextLabel(item) });
-      }
-    }
-    item.serial_triggers.forEach((trigger, index) => {
-      const target = trigger.jump_to ? resolve(trigger.jump_to) : -1;
-      if (target < 0) return;
-      edges.push({
-        id: `serial-${item.id}-${index}`,
-        kind: 'serial',
-        source,
-        target,
-        label: String(trigger.receive),
-      });
-    });
-  });
-  return withCurveOffsets(edges);
+  const leaving = items.map((item, source) => edgesLeaving(item, source, resolve));
+  const offsets = curveOffsets(leaving);
+  return leaving.flat().map((edge, at) => ({ ...edge, curveOffset: offsets[at]!, bend: bendOf(edge, offsets[at]!) }));
 }
 
 /**
- * Edges that join the same two items, in either direction, fan out around the
- * straight line so that none hides another: k edges get offsets spaced 46
- * apart and centred on 0, in the order they were built.
+ * Edges that join the same two items, in either direction, fan out around the straight
+ * line so that none hides another: k edges get offsets spaced 46 apart and centred on 0,
+ * in the order they were built. Answered in that order, for the edges of `leaving` (each
+ * item's edges, by list place) one after the other.
+ *
+ * A pair's edges are those of its two items towards each other, and the earlier item's
+ * come first; so each edge's place in its fan is counted in the two short lists alone,
+ * without grouping every edge of the document.
  */
-function withCurveOffsets(edges: readonly Unbent[]): PlaylistEdge[] {
-  const groups = new Map<string, number[]>();
-  edges.forEach((edge, at) => {
-    const pair = edge.source < edge.target ? `${edge.source} ${edge.target}` : `${edge.target} ${edge.source}`;
-    const group = groups.get(pair);
-    if (group) group.push(at);
-    else groups.set(pair, [at]);
-  });
-  const offsets = new Array<number>(edges.length).fill(0);
-  for (const group of groups.values()) {
-    const k = group.length;
-    if (k === 1) continue;
-    group.forEach((at, j) => {
-      offsets[at] = (j - (k - 1) / 2) * PARALLEL_EDGE_SPACING;
+export function curveOffsets(leaving: readonly (readonly UnbentEdge[])[]): Float64Array {
+  const towards = (from: number, to: number) => {
+    let count = 0;
+    for (const edge of leaving[from]!) if (edge.target === to) count++;
+    return count;
+  };
+  const offsets = new Float64Array(leaving.reduce((sum, edges) => sum + edges.length, 0));
+  let at = 0;
+  for (const edges of leaving) {
+    edges.forEach((edge, index) => {
+      const { source, target } = edge;
+      // Earlier edges of this item towards the same target come first in the fan.
+      let place = 0;
+      for (let before = 0; before < index; before++) if (edges[before]!.target === target) place++;
+      const alike = towards(source, target);
+      const back = source === target ? 0 : towards(target, source);
+      const k = alike + back;
+      if (k > 1) offsets[at] = ((source < target ? place : back + place) - (k - 1) / 2) * PARALLEL_EDGE_SPACING;
+      at++;
     });
   }
-  return edges.map((edge, at) => {
-    const curveOffset = offsets[at]!;
-    const bend = edge.source > edge.target ? -curveOffset : curveOffset;
-    return { ...edge, curveOffset, bend: bend === 0 ? 0 : bend };
-  });
+  return offsets;
+}
+
+/** The bend for an edge at `curveOffset` in its fan (see PlaylistEdge.bend). */
+export function bendOf(edge: UnbentEdge, curveOffset: number): number {
+  const bend = edge.source > edge.target ? -curveOffset : curveOffset;
+  return bend === 0 ? 0 : bend;
 }

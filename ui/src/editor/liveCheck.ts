@@ -56,6 +56,29 @@ function repeatedReceives(item: Item): Int[] {
   return [...counts].filter(([, count]) => count > 1).map(([receive]) => receive);
 }
 
+// An item's own issues depend on nothing but the item and the known files: an edit
+// checks again only the items it replaced.
+const issuesByItem = new WeakMap<Item, { knownFiles: ReadonlySet<string>; issues: readonly Issue[] }>();
+
+function itemIssues(item: Item, knownFiles: ReadonlySet<string>): readonly Issue[] {
+  const cached = issuesByItem.get(item);
+  if (cached?.knownFiles === knownFiles) return cached.issues;
+  const { id } = item;
+  const issues: Issue[] = [];
+  if (!knownFiles.has(item.file)) {
+    issues.push({ severity: 'blocking', message: issueMessages.missingFile(id, item.file), itemId: id });
+  }
+  // An empty reversed_file is not tested here, although the save check refuses it.
+  if (item.reversed_file && !knownFiles.has(item.reversed_file)) {
+    issues.push({ severity: 'blocking', message: issueMessages.missingReversedFile(id, item.reversed_file), itemId: id });
+  }
+  for (const receive of repeatedReceives(item)) {
+    issues.push({ severity: 'warning', message: issueMessages.repeatedReceive(id, receive), itemId: id });
+  }
+  issuesByItem.set(item, { knownFiles, issues });
+  return issues;
+}
+
 /**
  * The editor's check of a document against the media known from the scan taken
  * at opening. Files are matched as exact text, not looked up on disk, so this
@@ -75,22 +98,6 @@ export function liveCheck(doc: PlaylistFile, knownFiles: ReadonlySet<string>): I
     issues.push({ severity: 'blocking', message: issueMessages.startUnresolved(doc.play_start) });
   }
 
-  for (const item of items) {
-    const { id } = item;
-    if (!knownFiles.has(item.file)) {
-      issues.push({ severity: 'blocking', message: issueMessages.missingFile(id, item.file), itemId: id });
-    }
-    // An empty reversed_file is not tested here, although the save check refuses it.
-    if (item.reversed_file && !knownFiles.has(item.reversed_file)) {
-      issues.push({
-        severity: 'blocking',
-        message: issueMessages.missingReversedFile(id, item.reversed_file),
-        itemId: id,
-      });
-    }
-    for (const receive of repeatedReceives(item)) {
-      issues.push({ severity: 'warning', message: issueMessages.repeatedReceive(id, receive), itemId: id });
-    }
-  }
+  for (const item of items) issues.push(...itemIssues(item, knownFiles));
   return issues;
 }

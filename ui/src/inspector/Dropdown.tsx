@@ -1,3 +1,5 @@
+import { memo } from 'react';
+
 export interface DropdownOption {
   readonly value: string;
   readonly label: string;
@@ -10,6 +12,16 @@ interface DropdownProps {
   label: string;
   readonly onChoose: (value: string) => void;
 }
+
+// Its own component, so that a list of every item's id, which stays while items are
+// edited, is not compared option by option on each keystroke.
+const OptionList = memo(function OptionList({ options }: { options: readonly DropdownOption[] }) {
+  return options.map((option, index) => (
+    <option key={index} value={option.value}>
+      {option.label}
+    </option>
+  ));
+});
 
 // A value no option carries: the stored value matched nothing.
 function unmatchedMarker(options: readonly DropdownOption[]): string {
@@ -38,11 +50,7 @@ export function Dropdown({ options, stored, label, onChoose }: DropdownProps) {
         if (chosen) onChoose(chosen.value);
       }}
     >
-      {options.map((option, index) => (
-        <option key={index} value={option.value}>
-          {option.label}
-        </option>
-      ))}
+      <OptionList options={options} />
       {marker !== undefined && (
         <option value={marker} hidden disabled>
           {options[0]?.label ?? ''}

@@ -1,3 +1,5 @@
+import { useMemo } from 'react';
+
 import type { SerialTrigger } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
@@ -17,7 +19,7 @@ interface SerialTriggersProps {
 export function SerialTriggers({ triggers, itemOptions, editing }: SerialTriggersProps) {
   const { rowKeys, change, edit } = useTriggerListEditing('serial_triggers', triggers, editing);
   const styles = serialRowStyles(triggers);
-  const targetOptions = [{ value: '', label: NO_TARGET_LABEL }, ...itemOptions];
+  const targetOptions = useMemo(() => [{ value: '', label: NO_TARGET_LABEL }, ...itemOptions], [itemOptions]);
 
   return (
     <TriggerListFrame

@@ -26,6 +26,24 @@ vi.mock('../canvas/CanvasPanel', async (original) => ({
 vi.mock('../inspector/InspectorPanel', async (original) => ({
   InspectorPanel: await counted('inspector', (await original<typeof import('../inspector/InspectorPanel')>()).InspectorPanel),
 }));
+// Nodes and links note each draw, by node key and link id, behind the same memo rule as
+// the real ones, so that every draw the memo lets through is noted.
+const drawn = vi.hoisted(() => ({ nodes: [] as string[], edges: [] as string[] }));
+const countedEach = vi.hoisted(() => async (list: 'nodes' | 'edges', real: ComponentType<never>) => {
+  const { createElement, memo } = await import('react');
+  return memo((props: { id?: string; edge?: { id: string } }) => {
+    drawn[list].push(props.id ?? props.edge!.id);
+    return createElement(real, props as never);
+  });
+});
+vi.mock('../canvas/CanvasNode', async (original) => {
+  const real = await original<typeof import('../canvas/CanvasNode')>();
+  return { ...real, CanvasNode: await countedEach('nodes', real.CanvasNode as ComponentType<never>) };
+});
+vi.mock('../canvas/CanvasEdge', async (original) => {
+  const real = await original<typeof import('../canvas/CanvasEdge')>();
+  return { ...real, CanvasEdge: await countedEach('edges', real.CanvasEdge as ComponentType<never>) };
+});
 vi.mock('./MenuBar', async (original) => ({
   MenuBar: await counted('menu', (await original<typeof import('./MenuBar')>()).MenuBar as ComponentType<never>),
 }));
@@ -54,8 +72,18 @@ beforeEach(async () => {
   container = document.createElement('div');
   document.body.append(container);
   const root = createRoot(container);
-  const items = Array.from({ length: 200 }, (_, i) => video(`v${i}.mp4`));
-  const open = { path: '/plays/lobby', scan: scanOf(['videos/v0.mp4']), playlist: playlist('v0.mp4', items) };
+  // Each item jumps to the next on byte 1; in rows of ten, remembered, so that the first
+  // view shows a good part of them.
+  const items = Array.from({ length: 200 }, (_, i) =>
+    video(`v${i}.mp4`, { next: `v${(i + 1) % 200}.mp4`, serial_triggers: [{ receive: 1, jump_to: `v${(i + 2) % 200}.mp4` }] }),
+  );
+  const positions = items.map((item, i) => ({ id: item.id, file: item.file, x: (i % 10) * 200, y: Math.floor(i / 10) * 200 }));
+  const open = {
+    path: '/plays/lobby',
+    scan: scanOf(['videos/v0.mp4']),
+    playlist: playlist('v0.mp4', items),
+    viewMemory: { positions, show_overview: false },
+  };
   await act(async () =>
     root.render(
       <HostContext.Provider value={fakeHost}>
@@ -65,6 +93,8 @@ beforeEach(async () => {
   );
   unmount = () => act(() => root.unmount());
   for (const slot of Object.keys(redraws) as (keyof typeof redraws)[]) redraws[slot] = 0;
+  drawn.nodes.length = 0;
+  drawn.edges.length = 0;
 });
 
 afterEach(() => {
@@ -102,6 +132,30 @@ describe('editor shell', () => {
     expect(testWindow.brivoEditor!.state()).toMatchObject({ showOverview: true, isDirty: false });
     const shown = entry();
     expect([shown.getAttribute('aria-checked'), shown.textContent]).toEqual(['true', '✓ Show overview']);
+  });
+
+  it('a field edit redraws only the edited node, its links and the inspector, among 200 items', () => {
+    // An item in the middle of the first view.
+    apply('select', 'v127.mp4');
+    const key = testWindow.brivoEditor!.state().itemKeys[127]!;
+    expect(container.querySelectorAll('.canvas-node').length, 'nodes in the first view').toBeGreaterThan(20);
+    expect(container.querySelectorAll('.canvas-edge').length, 'links in the first view').toBeGreaterThan(20);
+    for (const slot of Object.keys(redraws) as (keyof typeof redraws)[]) redraws[slot] = 0;
+    drawn.nodes.length = 0;
+    drawn.edges.length = 0;
+
+    // A new target for its serial trigger: one link moves, the node looks the same.
+    apply('updateFields', 'v127.mp4', { serial_triggers: [{ receive: 1, jump_to: 'v138.mp4' }] });
+    expect(drawn.nodes).toEqual([]);
+    expect(drawn.edges).toEqual(['serial-v127.mp4-0']);
+    expect(redraws).toMatchObject({ library: 0, menu: 0 });
+    expect(redraws.inspector).toBeGreaterThan(0);
+
+    // A new file: the node's picture changes, and no link.
+    drawn.edges.length = 0;
+    apply('updateFields', 'v127.mp4', { file: 'videos/v0.mp4' });
+    expect(drawn.nodes).toEqual([key]);
+    expect(drawn.edges).toEqual([]);
   });
 
   it('selecting redraws the inspector but not the library or the menu bar', () => {

@@ -1,0 +1,126 @@
+import { useStore } from '@xyflow/react';
+import type { ReactFlowState } from '@xyflow/react';
+import { memo, useCallback, useMemo } from 'react';
+
+import type { Point } from '../editor/layout';
+import { CanvasEdge } from './CanvasEdge';
+import type { PlaylistEdgeRecord } from './CanvasEdge';
+import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
+import type { PlaylistNode } from './CanvasNode';
+
+/** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
+const EDGE_REACH = 240;
+
+/** An edge with the box it can be drawn in. */
+interface PlacedEdge {
+  readonly edge: PlaylistEdgeRecord;
+  readonly from: Point;
+  readonly to: Point;
+  readonly left: number;
+  readonly top: number;
+  readonly right: number;
+  readonly bottom: number;
+}
+
+const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((each, at) => each === b[at]);
+
+/**
+ * The links, drawn by the canvas itself inside the toolkit's plane rather than handed to
+ * the toolkit as its edges. The toolkit would adopt every edge into its store on each
+ * change and wake each drawn edge to look itself up again; here an edit redraws the edges
+ * whose records it changed, and a dragged node the edges that touch it. As with the
+ * nodes, only the edges in view are drawn: this layer is drawn again only when that set
+ * changes, which a pan does seldom.
+ */
+export function EdgeLayer({ edges, nodes }: { edges: readonly PlaylistEdgeRecord[]; nodes: readonly PlaylistNode[] }) {
+  const placed = useMemo(() => placeEdges(edges, nodes), [edges, nodes]);
+  const inView = useStore(useCallback((state: ReactFlowState) => runsInView(placed, state), [placed]), sameRuns);
+  return (
+    <svg className="canvas-panel__edges" aria-hidden="true">
+      {inView.map((run) => (
+        <EdgeRun key={run.at} edges={run.edges} />
+      ))}
+    </svg>
+  );
+}
+
+/**
+ * Edges go in runs of this many, by their place in the document, and each run redraws
+ * on its own: a redraw of the layer compares a few dozen runs, only a run holding a
+ * changed edge compares its edges one by one, and an edge stays in its run while the
+ * view moves, so a pan never draws an edge anew that stays in view.
+ */
+const RUN_LENGTH = 64;
+
+interface EdgeRunInView {
+  /** The run's number: its edges' places in the document, divided by RUN_LENGTH. */
+  readonly at: number;
+  readonly edges: readonly PlacedEdge[];
+}
+
+const sameRuns = (a: readonly EdgeRunInView[], b: readonly EdgeRunInView[]) =>
+  a.length === b.length && a.every((run, at) => run.at === b[at]!.at && sameList(run.edges, b[at]!.edges));
+
+const EdgeRun = memo(
+  function EdgeRun({ edges }: { edges: readonly PlacedEdge[] }) {
+    return edges.map(({ edge, from, to }) => <CanvasEdge key={edge.id} edge={edge} from={from} to={to} />);
+  },
+  (before, after) => sameList(before.edges, after.edges),
+);
+
+const placesByNodes = new WeakMap<readonly PlaylistNode[], Map<string, Point>>();
+const placedByRecord = new WeakMap<PlaylistEdgeRecord, PlacedEdge>();
+
+/** Each edge with its box; an edge whose record and nodes' places stayed keeps the one it had. */
+function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly PlaylistNode[]): PlacedEdge[] {
+  let places = placesByNodes.get(nodes);
+  if (!places) {
+    places = new Map(nodes.map((node) => [node.id, node.position]));
+    placesByNodes.set(nodes, places);
+  }
+  const placed: PlacedEdge[] = [];
+  for (const edge of edges) {
+    const from = places.get(edge.source);
+    const to = places.get(edge.target);
+    if (!from || !to) continue;
+    const before = placedByRecord.get(edge);
+    if (before?.from === from && before.to === to) {
+      placed.push(before);
+      continue;
+    }
+    const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
+    const fresh = {
+      edge,
+      from,
+      to,
+      left: Math.min(from.x, to.x) - reach,
+      top: Math.min(from.y, to.y) - reach,
+      right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
+      bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
+    };
+    placedByRecord.set(edge, fresh);
+    placed.push(fresh);
+  }
+  return placed;
+}
+
+/** The edges whose box meets the view, in their runs; none before the canvas has a size. */
+function runsInView(placed: readonly PlacedEdge[], { transform, width, height }: ReactFlowState): EdgeRunInView[] {
+  if (width === 0 || height === 0) return [];
+  const [x, y, zoom] = transform;
+  const left = -x / zoom;
+  const top = -y / zoom;
+  const right = left + width / zoom;
+  const bottom = top + height / zoom;
+  const runs: EdgeRunInView[] = [];
+  let run: PlacedEdge[] = [];
+  placed.forEach((edge, place) => {
+    if (place % RUN_LENGTH === 0 && run.length > 0) {
+      runs.push({ at: place / RUN_LENGTH - 1, edges: run });
+      run = [];
+    }
+    if (edge.left <= right && edge.right >= left && edge.top <= bottom && edge.bottom >= top) run.push(edge);
+  });
+  if (run.length > 0) runs.push({ at: Math.floor((placed.length - 1) / RUN_LENGTH), edges: run });
+  return runs;
+}
