@@ -10,80 +10,18 @@
 // it starts when the page is handed the playlist text, which it parses itself.
 //   node bench/ui/canvas_bench.mjs          (needs build/brivo-rezevi-web)
 //   BRIVO_BENCH_RUNS=N changes the number of runs (default 5; 3 for 2,000 items)
-import { rmSync } from 'node:fs';
+//   BRIVO_BENCH_JSON=file also writes the canvas's figures there, for desktop_bench's table
+import { rmSync, writeFileSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
 import { installCanvasInViewCheck } from './canvasInView.mjs';
+import { installProbes, watchPlaylistAnswer } from './canvasProbe.mjs';
 import { buildPlainFlowPage, routePlainFlowPage } from './plainFlowPage.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
 const RUNS = Number(process.env.BRIVO_BENCH_RUNS ?? 5);
 const DRAG_STEPS = 40;
 const PLAIN_ORIGIN = 'http://plain-flow.bench';
-
-// Shared by both pages: watches, once per frame, for every node and edge to be in the
-// document and visible, then notes the end of the next frame (the complete one is painted
-// by then), and samples drag steps.
-function installProbes() {
-  window.__bench = {
-    drawnAt: null,
-    watch(nodeCount, edgeCount, start) {
-      let complete = false;
-      const tick = () => {
-        if (complete) {
-          window.__bench.drawnAt = performance.now() - start;
-          return;
-        }
-        const nodes = document.querySelectorAll('.react-flow__node');
-        complete =
-          nodes.length === nodeCount &&
-          document.querySelectorAll('.react-flow__edge, .canvas-edge').length === edgeCount &&
-          !document.querySelector('.canvas-panel__loading') &&
-          [...nodes].every((node) => node.style.visibility !== 'hidden');
-        requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    },
-    // The editor draws only what is in view: done when every node and edge in view is drawn.
-    watchInView(start) {
-      // The frame after the one that found it all: that one has been painted.
-      const tick = () => {
-        if (window.brivoCanvasInView()) requestAnimationFrame(() => (window.__bench.drawnAt = performance.now() - start));
-        else requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    },
-    sampling: false,
-    samples: [],
-  };
-  window.addEventListener(
-    'pointermove',
-    (event) => {
-      if (!window.__bench.sampling) return;
-      const movedAt = event.timeStamp;
-      requestAnimationFrame(() => {
-        // A message posted from the frame's callbacks is handled once the frame is drawn.
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => window.__bench.samples.push(performance.now() - movedAt);
-        channel.port2.postMessage(null);
-      });
-    },
-    true,
-  );
-}
-
-// The editor's side: the clock starts when the playlist's answer arrives.
-function watchPlaylistAnswer() {
-  const realFetch = window.fetch;
-  window.fetch = async (input, init) => {
-    const response = await realFetch(input, init);
-    if (typeof init?.body === 'string' && init.body.includes('"load_playlist_file"')) {
-      window.__bench.watchInView(performance.now());
-    }
-    return response;
-  };
-  window.brivoTestHooks = true;
-}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -107,6 +45,7 @@ async function dragSteps(page, element) {
   await page.mouse.move(x + 4, y + 4);
   await page.evaluate(() => {
     window.__bench.samples = [];
+    window.__bench.parts = [];
     window.__bench.sampling = true;
   });
   for (let step = 1; step <= DRAG_STEPS; step++) {
@@ -213,6 +152,7 @@ async function measure(browser, host, count, runs) {
   report('open: playlist to every node and edge drawn', open.ours, open.plain);
   report(`drag: per step among ${count} (median of ${DRAG_STEPS} steps per run)`, drag.ours, drag.plain);
   console.log(`  first fit of the canvas chose zoom ${fitZoom}`);
+  return { [`open ${count}`]: open.ours, [`drag ${count}`]: drag.ours };
 }
 
 const pageDir = temporaryFolder('brivo-bench-plain-flow-');
@@ -221,8 +161,8 @@ const host = await startWebHost();
 const browser = await launchChromium();
 try {
   await routePlainFlowPage(browser.context, PLAIN_ORIGIN, pageDir);
-  await measure(browser, host, 500, RUNS);
-  await measure(browser, host, 2000, Math.min(RUNS, 3));
+  const figures = { ...(await measure(browser, host, 500, RUNS)), ...(await measure(browser, host, 2000, Math.min(RUNS, 3))) };
+  if (process.env.BRIVO_BENCH_JSON) writeFileSync(process.env.BRIVO_BENCH_JSON, JSON.stringify(figures));
 } finally {
   await browser.close();
   await host.stop();

@@ -6,15 +6,19 @@
 export const EDIT_PROBE_SCRIPT = `
 (() => {
   if (window.__editProbe) return;
-  const probe = { samples: [], pending: 0 };
+  const probe = { samples: [], parts: [], pending: 0 };
   window.__editProbe = probe;
   const note = (event) => {
     const start = event.timeStamp;
     probe.pending++;
     requestAnimationFrame(() => {
+      const frameAt = performance.now();
       const channel = new MessageChannel();
       channel.port1.onmessage = () => {
-        probe.samples.push(performance.now() - start);
+        const end = performance.now();
+        probe.samples.push(end - start);
+        // Where the time went: until the frame started, and the frame itself.
+        probe.parts.push([frameAt - start, end - frameAt]);
         probe.pending--;
       };
       channel.port2.postMessage(null);

@@ -5,7 +5,8 @@
 // The two sizes alternate run by run, so both meet the same machine load.
 //   node bench/ui/edit_bench.mjs        (needs build/brivo-rezevi-web)
 //   BRIVO_BENCH_RUNS=N changes the number of runs per size (default 3)
-import { rmSync } from 'node:fs';
+//   BRIVO_BENCH_JSON=file also writes the per-run medians there, for desktop_bench's table
+import { rmSync, writeFileSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, openPlayRootPage } from '../../ui/e2e/support/harness.mjs';
 import { EDIT_PROBE_SCRIPT, editPlaylist, median } from './editProbe.mjs';
@@ -26,7 +27,7 @@ async function measure(browser, root, count) {
     const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const take = () => page.evaluate(async () => {
       while (window.__editProbe.pending > 0) await new Promise((r) => setTimeout(r, 5));
-      return window.__editProbe.samples.splice(0);
+      return [window.__editProbe.samples.splice(0), window.__editProbe.parts.splice(0)];
     });
 
     const jumpTo = page.getByRole('combobox', { name: 'jump_to' }).first();
@@ -36,7 +37,7 @@ async function measure(browser, root, count) {
       await jumpTo.selectOption(`clip${(i * 13 + 2) % count}.mp4`);
       await settle();
     }
-    const choose = await take();
+    const [choose, chooseParts] = await take();
 
     const elapsed = page.getByRole('spinbutton', { name: 'elapsed_ms' }).first();
     await elapsed.click();
@@ -49,8 +50,8 @@ async function measure(browser, root, count) {
         await settle();
       }
     }
-    const type = await take();
-    return { choose, type };
+    const [type, typeParts] = await take();
+    return { choose, type, chooseParts, typeParts };
   } finally {
     await done();
   }
@@ -67,6 +68,18 @@ try {
   const runs = new Map(SIZES.map((count) => [count, []]));
   for (let run = 0; run < RUNS; run++) {
     for (const count of SIZES) runs.get(count).push(await measure(browser, roots.get(count), count));
+  }
+  if (process.env.BRIVO_BENCH_JSON) {
+    const figures = {};
+    for (const [count, perRun] of runs) {
+      figures[`choose ${count}`] = perRun.map((run) => median(run.choose));
+      figures[`type ${count}`] = perRun.map((run) => median(run.type));
+      // Each run's median time until the frame started and of the frame itself.
+      const split = (parts) => [median(parts.map((part) => part[0])), median(parts.map((part) => part[1]))];
+      figures[`choose ${count} split`] = perRun.map((run) => split(run.chooseParts));
+      figures[`type ${count} split`] = perRun.map((run) => split(run.typeParts));
+    }
+    writeFileSync(process.env.BRIVO_BENCH_JSON, JSON.stringify(figures));
   }
   console.log(`edit -> next frame painted, Chromium; medians of ${CHOICES} choices / ${KEY_GROUPS.join('').length} keys per run, ${RUNS} runs`);
   for (const [label, field] of [

@@ -131,8 +131,10 @@ int run_app(const AppOptions& options) {
     // WebKit's DMA-BUF renderer leaves the window showing a stale frame where it cannot
     // share buffers with the display (no DRM render node, as in a virtual machine or under
     // Xvfb, and several GPU drivers): the page goes on changing while the window does not.
-    // The older shared-memory path draws everywhere. Someone who sets the variable keeps
-    // their choice.
+    // The older shared-memory path draws everywhere. It draws without compositing: the web
+    // process paints each frame on the CPU itself. Under Xvfb that is also the fast path:
+    // composited drawing through Mesa's software GL took some 20 s to open 500 items, against
+    // half a second (desktop_bench). Someone who sets the variable keeps their choice.
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/FALSE);
     g_set_prgname(std::string(app::kIdentifier).c_str());
     g_set_application_name(std::string(app::kProductName).c_str());

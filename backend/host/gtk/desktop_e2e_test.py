@@ -5,28 +5,24 @@ the close subscription holds the window open, and the window's end ends the proc
 
 usage: desktop_e2e_test.py AUTOMATION-APP PLAIN-APP   (run under dbus-run-session)
 """
-import base64
 import ctypes
 import glob
 import json
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import urllib.error
-import urllib.request
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
+from desktop_driver import DesktopSession, children_of, process_name, running, wait_until  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
-CALL_TIMEOUT = 30  # seconds, for every WebDriver call
 WORK = tempfile.mkdtemp(prefix='brivo-desktop-e2e-')
 REAL_VIDEO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
                           'frame-64x48.webm')
@@ -39,12 +35,6 @@ def png(width, height):
     rows = b''.join(b'\0' + b'\x30\x90\xc0' * width for _ in range(height))
     header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -182,83 +172,6 @@ class X11:
         self.lib.XFlush(self.display)
 
 
-class WebDriver:
-    def __init__(self, port):
-        self.base = f'http://127.0.0.1:{port}'
-        self.session = None
-
-    def call(self, method, path, body=None):
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(self.base + path, data=data, method=method,
-                                         headers={'Content-Type': 'application/json'})
-        try:
-            with urllib.request.urlopen(request, timeout=CALL_TIMEOUT) as response:
-                return json.loads(response.read() or b'null').get('value')
-        except urllib.error.HTTPError as error:
-            raise AssertionError(f'{method} {path}: {error.code} {error.read()[:500]!r}') from None
-
-    def start(self, binary):
-        capabilities = {'webkitgtk:browserOptions': {'binary': binary, 'args': []}}
-        self.session = self.call('POST', '/session', {'capabilities': {'alwaysMatch': capabilities}})['sessionId']
-
-    def run(self, script, *args):
-        """Runs an async function body; `done` settles it. Rejections come back as {error}."""
-        wrapped = ('const done = arguments[arguments.length - 1];'
-                   f'(async (...args) => {{ {script} }})(...Array.from(arguments).slice(0, -1))'
-                   '.then((value) => done({value}), (error) => done({error: String(error)}));')
-        result = self.call('POST', f'/session/{self.session}/execute/async', {'script': wrapped, 'args': list(args)})
-        if 'error' in result:
-            raise AssertionError('page: ' + result['error'])
-        return result.get('value')
-
-    def end(self):
-        if self.session:
-            try:
-                self.call('DELETE', f'/session/{self.session}')
-            except (AssertionError, OSError):
-                pass  # the app may already be gone
-            self.session = None
-
-
-def children_of(pid):
-    found = []
-    for entry in os.listdir('/proc'):
-        if entry.isdigit():
-            try:
-                with open(f'/proc/{entry}/stat') as stat:
-                    fields = stat.read().rsplit(')', 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                found.append((int(entry), fields[0]))
-    return found
-
-
-def process_name(pid):
-    try:
-        with open(f'/proc/{pid}/comm') as comm:
-            return comm.read().strip()
-    except OSError:
-        return ''
-
-
-def running(pid):
-    try:
-        with open(f'/proc/{pid}/stat') as stat:
-            return stat.read().rsplit(')', 1)[1].split()[0] != 'Z'
-    except OSError:
-        return False
-
-
-def wait_until(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.05)
-    raise AssertionError('timed out waiting until ' + what)
-
-
 class DesktopApp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -290,28 +203,11 @@ class DesktopApp(unittest.TestCase):
         cls.xvfb.wait(timeout=10)
 
     def setUp(self):
-        port = free_port()
-        self.driver_process = subprocess.Popen(['WebKitWebDriver', f'--port={port}'], stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
-        self.driver = WebDriver(port)
-        wait_until(lambda: self.port_open(port), 10, 'WebKitWebDriver listens')
-        self.driver.start(AUTOMATION_APP)
-        apps = [pid for pid, _ in children_of(self.driver_process.pid)]
-        self.assertEqual(len(apps), 1, 'WebKitWebDriver started one app')
-        self.app = apps[0]
-        self.driver.run('while (!window.brivoHost) await new Promise((r) => setTimeout(r, 20)); return true;')
+        self.desktop = DesktopSession(AUTOMATION_APP)
+        self.driver, self.app = self.desktop.driver, self.desktop.app
 
     def tearDown(self):
-        self.driver.end()
-        self.driver_process.terminate()
-        self.driver_process.wait(timeout=10)
-        if running(self.app):
-            os.kill(self.app, 9)
-
-    @staticmethod
-    def port_open(port):
-        with socket.socket() as s:
-            return s.connect_ex(('127.0.0.1', port)) == 0
+        self.desktop.end()
 
     def set_title_and_find_window(self, title):
         """The page sets the title; the window then carries it. The page may set its own title
@@ -327,8 +223,7 @@ class DesktopApp(unittest.TestCase):
         raise AssertionError(f'no window is titled {title!r}')
 
     def invoke(self, command, args):
-        return self.driver.run('try { return {ok: await window.brivoHost.invoke(args[0], args[1])}; }'
-                               ' catch (err) { return {err}; }', command, args)
+        return self.desktop.invoke(command, args)
 
     def load_image(self, path):
         return self.driver.run(
@@ -356,15 +251,7 @@ class DesktopApp(unittest.TestCase):
 
     def open_last_play_root(self, root, ready):
         """Opens `root` from the start screen and waits until the script `ready` holds."""
-        self.assertEqual(self.invoke('set_last_play_root', {'path': root}), {'ok': None})
-        self.driver.call('POST', f'/session/{self.driver.session}/refresh', {})
-        shown = self.driver.run(
-            'const last = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Open");'
-            'while (!window.brivoHost || !last()) await new Promise((r) => setTimeout(r, 20));'
-            'last().click();'
-            f'for (let i = 0; i < 300 && !({ready}); i++) await new Promise((r) => setTimeout(r, 50));'
-            f'return ({ready}) ? "" : document.body.innerText.slice(0, 500);')
-        self.assertEqual(shown, '', 'the play-root opens')
+        self.assertEqual(self.desktop.open_last_play_root(root, ready), '', 'the play-root opens')
 
     def choose_menu_item(self, menu, item):
         self.driver.run(
