@@ -33,7 +33,9 @@ std::vector<Command> command_table() {
         arg<std::string>("path")));
     table.push_back(command(
         "scan_play_root", Kind::sync,
-        [](HostContext&, std::string path) -> CommandResult { return play_root::to_json(play_root::scan_play_root(path)); },
+        [](HostContext&, std::string path) -> CommandResult {
+            return CommandValue::written(play_root::scan_answer_text(play_root::scan_play_root(path)));
+        },
         arg<std::string>("path")));
     // The Shell's thumbnail as a PNG data URL. Every Windows call in it blocks, so it runs on
     // a worker; builds for other systems answer null without looking at the path.

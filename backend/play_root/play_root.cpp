@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/json_text.hpp"
 #include "platform/platform.hpp"
 #include "play_root/media_name.hpp"
 
@@ -233,26 +234,26 @@ Json to_json(const PlayRootValidation& validation) {
     return json;
 }
 
-namespace {
-
-Json entries_to_json(const std::vector<MediaEntry>& entries) {
-    Json list = Json::array();
-    for (const auto& entry : entries) {
-        Json item = Json::object();
-        item["name"] = entry.name;
-        item["relative_path"] = entry.relative_path();
-        list.push_back(std::move(item));
-    }
-    return list;
-}
-
-}  // namespace
-
-Json to_json(const PlayRootScan& scan) {
-    Json json = Json::object();
-    json["videos"] = entries_to_json(scan.videos);
-    json["images"] = entries_to_json(scan.images);
-    return json;
+std::string scan_answer_text(const PlayRootScan& scan) {
+    std::string text;
+    text.reserve(64 + (scan.videos.size() + scan.images.size()) * 128);
+    const auto entries = [&](const char* key, const std::vector<MediaEntry>& list) {
+        text += key;
+        text += '[';
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) text += ',';
+            text += "{\"name\":";
+            append_json_string(text, list[i].name);
+            text += ",\"relative_path\":";
+            append_json_string(text, list[i].relative_path());
+            text += '}';
+        }
+        text += ']';
+    };
+    entries("{\"videos\":", scan.videos);
+    entries(",\"images\":", scan.images);
+    text += '}';
+    return text;
 }
 
 }  // namespace brivo::play_root

@@ -45,6 +45,9 @@ std::uint64_t count_media_files(const std::string& folder);
 std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_view prefix);
 
 Json to_json(const PlayRootValidation& validation);
-Json to_json(const PlayRootScan& scan);
+// The scan as the command answers it, {"videos":[{"name","relative_path"}…],"images":[…]},
+// written directly rather than through a tree: a large folder answers tens of thousands
+// of entries.
+std::string scan_answer_text(const PlayRootScan& scan);
 
 }  // namespace brivo::play_root

@@ -99,14 +99,31 @@ TEST_F(PlayRootFixture, AnswersAsData) {
     auto missing = validate_play_root((root / "missing").string());
     EXPECT_EQ(to_json(missing).dump(),
               R"({"valid":false,"error":"This folder doesn't look like a valid play-root — expected at least one file in videos/ and one in images/","video_count":0,"image_count":0})");
-    EXPECT_EQ(to_json(scan_play_root((root / "missing").string())).dump(), R"({"videos":[],"images":[]})");
+    EXPECT_EQ(scan_answer_text(scan_play_root((root / "missing").string())), R"({"videos":[],"images":[]})");
 
     touch("videos/Intro.MP4");
     touch("images/a.png");
     EXPECT_EQ(to_json(validate_play_root(root.string())).dump(),
               R"({"valid":true,"error":null,"video_count":1,"image_count":1})");
-    EXPECT_EQ(to_json(scan_play_root(root.string())).dump(),
+    EXPECT_EQ(scan_answer_text(scan_play_root(root.string())),
               R"({"videos":[{"name":"Intro.MP4","relative_path":"videos/Intro.MP4"}],"images":[{"name":"a.png","relative_path":"images/a.png"}]})");
+
+    // Names that JSON must escape read back as they were.
+#ifndef _WIN32
+    touch("videos/say \"hi\" \\ \t.mp4");
+#endif
+    touch("images/Übersicht – 1.png");
+    const auto scan = scan_play_root(root.string());
+    const Json answer = Json::parse(scan_answer_text(scan));
+    std::vector<std::string> names;
+    for (const auto* list : {&scan.videos, &scan.images}) {
+        for (const auto& entry : *list) names.push_back(entry.name);
+    }
+    std::vector<std::string> read;
+    for (const char* key : {"videos", "images"}) {
+        for (const auto& entry : answer.at(key)) read.push_back(entry.at("name").get<std::string>());
+    }
+    EXPECT_EQ(read, names);
 }
 
 TEST_F(PlayRootFixture, SkipsFoldersAndLinksButFollowsALinkedSubfolder) {
@@ -134,7 +151,7 @@ TEST_F(PlayRootFixture, ATrailingSeparatorChangesNothing) {
     touch("videos/a.mp4");
     touch("images/b.png");
     EXPECT_EQ(to_json(validate_play_root(root.string() + "/")), to_json(validate_play_root(root.string())));
-    EXPECT_EQ(to_json(scan_play_root(root.string() + "/")), to_json(scan_play_root(root.string())));
+    EXPECT_EQ(scan_answer_text(scan_play_root(root.string() + "/")), scan_answer_text(scan_play_root(root.string())));
 }
 
 TEST_F(PlayRootFixture, APathWithANulByteNamesNoFolder) {
@@ -142,7 +159,7 @@ TEST_F(PlayRootFixture, APathWithANulByteNamesNoFolder) {
     touch("media/a.mp4");
     const std::string cut = (root / "media").string() + std::string(1, '\0');
     EXPECT_EQ(to_json(validate_play_root(cut)), to_json(validate_play_root((root / "missing").string())));
-    EXPECT_EQ(to_json(scan_play_root(cut)).dump(), R"({"videos":[],"images":[]})");
+    EXPECT_EQ(scan_answer_text(scan_play_root(cut)), R"({"videos":[],"images":[]})");
 }
 
 TEST_F(PlayRootFixture, SortsByFullLowerCaseCodePointOrder) {
@@ -230,7 +247,7 @@ TEST_F(PlayRootFixture, NamesThatAreNotUtf8GetReplacementCharacters) {
     ASSERT_EQ(scan.videos.size(), 1u);
     EXPECT_EQ(scan.videos[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
     EXPECT_EQ(scan.videos[0].relative_path(), "videos/bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
-    EXPECT_NO_THROW(to_json(scan).dump());
+    EXPECT_TRUE(Json::accept(scan_answer_text(scan)));
 }
 
 TEST(MediaName, ReplacesEachMaximalIllFormedSubpart) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/json_text.hpp"
+
 namespace brivo::playlist {
 
 namespace {
@@ -41,33 +43,7 @@ public:
         out_ += name;  // field names need no escaping
         out_ += compact_ ? "\":" : "\": ";
     }
-    void string(std::string_view text) {
-        out_ += '"';
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
-            out_.append(text.substr(run, i - run));
-            run = i + 1;
-            switch (c) {
-                case '"': out_ += "\\\""; break;
-                case '\\': out_ += "\\\\"; break;
-                case '\b': out_ += "\\b"; break;
-                case '\t': out_ += "\\t"; break;
-                case '\n': out_ += "\\n"; break;
-                case '\f': out_ += "\\f"; break;
-                case '\r': out_ += "\\r"; break;
-                default: {
-                    static constexpr char digits[] = "0123456789abcdef";
-                    out_ += "\\u00";
-                    out_ += digits[c >> 4];
-                    out_ += digits[c & 0xF];
-                }
-            }
-        }
-        out_.append(text.substr(run));
-        out_ += '"';
-    }
+    void string(std::string_view text) { append_json_string(out_, text); }
     void integer(std::int64_t value) {
         char buffer[24];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
