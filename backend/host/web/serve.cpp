@@ -132,14 +132,16 @@ int run_serve(int argc, char** argv) {
             respond(json_answer(200, Answer::success(nullptr).envelope()));
         } else if (get && path.starts_with("/media/")) {
             std::string_view encoded = path.substr(std::string_view("/media/").size());
-            MediaResponse media = core.serve_media(MediaRequest{req.method, encoded, req.header("Range")});
+            MediaResponse media =
+                core.serve_media(MediaRequest{req.method, encoded, req.header("Range"), req.header("If-Range")});
             HttpResponse response;
             response.status = media.status;
             response.headers = std::move(media.headers);
             response.body = std::move(media.body);
-            response.file = std::move(media.file);
-            response.offset = media.offset;
-            response.length = media.length;
+            // A HEAD answer has no file to read but tells the same length as GET.
+            if (media.file || media.status == 200 || media.status == 206) {
+                response.file = FileBody{std::move(media.file), media.offset, media.length};
+            }
             respond(std::move(response));
         } else if (get) {
             const UiFile* file = find_ui_file(path);
