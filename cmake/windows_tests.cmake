@@ -3,6 +3,7 @@
 # there is nothing to add.
 set(brivo_windows_build_dir ${CMAKE_BINARY_DIR}/windows CACHE PATH "The Windows cross build whose tests ctest runs too")
 set(brivo_windows_web ${brivo_windows_build_dir}/brivo-rezevi-web.exe)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_tests.cmake CONTENT
 "if(EXISTS \"${brivo_windows_build_dir}/CTestTestfile.cmake\")
   subdirs(\"${brivo_windows_build_dir}\")
@@ -13,6 +14,11 @@ if(EXISTS \"${brivo_windows_web}\")
            \"$<TARGET_FILE:brivo-rezevi-web>\" \"${brivo_windows_web}\")
   set_tests_properties(windows_invoke_test PROPERTIES
     ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 120)
+  # The browser host's hostile-request table against the Windows build.
+  add_test(windows_serve_test \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/backend/host/web/serve_test.py\"
+           --wine \"${brivo_windows_web}\")
+  set_tests_properties(windows_serve_test PROPERTIES
+    ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 300)
 endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows_tests.cmake)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The browser host over raw sockets: hostile and careless clients must neither starve
-nor crash it. Usage: serve_test.py BRIVO_REZEVI_WEB"""
+nor crash it. Usage: serve_test.py BRIVO_REZEVI_WEB, or serve_test.py --wine BRIVO_REZEVI_WEB.EXE
+for the Windows build (WINEPREFIX set by the caller)."""
 
 import ctypes
 import json
@@ -19,17 +20,18 @@ ANSWER_WAIT = 10  # seconds a request may take before the host counts as not ans
 
 
 class Host:
-    def __init__(self, binary):
+    def __init__(self, command):
+        self.wine = command[0] == 'wine'
         self.config = tempfile.mkdtemp(prefix='brivo-serve-test-config-')
         env = dict(os.environ, XDG_CONFIG_HOME=self.config)
-        self.process = subprocess.Popen([binary, 'serve'], stdout=subprocess.PIPE, env=env)
+        self.process = subprocess.Popen(command + ['serve'], stdout=subprocess.PIPE, env=env)
         url = urlsplit(self.process.stdout.readline().decode().strip())
         self.port = url.port
         self.token = url.query.split('token=')[1]
 
     def native(self, path):
-        """A path of this machine as the host names it."""
-        return path
+        """A path of this machine as the host names it: under Wine, / is drive Z:."""
+        return 'Z:' + path.replace('/', '\\') if self.wine else path
 
     def connect(self):
         sock = socket.create_connection(('127.0.0.1', self.port), timeout=ANSWER_WAIT)
@@ -207,6 +209,8 @@ def test_a_client_that_half_closes_still_gets_its_picker_answer(host):
 def test_answers_leave_without_waiting_for_acknowledgements(host):
     """Nagle's algorithm would hold the second write of an answer until the client's delayed
     acknowledgement: TCP_NODELAY must be set on the host's side of every connection."""
+    if host.wine:
+        return  # Wine keeps the socket in its server, out of reach of another process
     sock = host.connect()
     assert ipc(host, {'host': 'version'}, sock)[0] == 200
     libc = ctypes.CDLL(None, use_errno=True)
@@ -241,7 +245,7 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
     try:
         with open(os.path.join(root, 'clip.mp4'), 'wb') as out:
             out.write(b'0123456789')
-        assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': root}}) == (200, '{"ok":null}')
+        assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': host.native(root)}}) == (200, '{"ok":null}')
         target = '/media/%s?token=%s' % (quote(host.native(root + '/clip.mp4'), safe=''), host.token)
         sock = host.connect()
         sock.sendall(request('HEAD', target))
@@ -314,11 +318,11 @@ def test_deep_values_in_requests_are_answered(host):
 
 
 def main():
-    binary = sys.argv[1]
+    command = ['wine', sys.argv[2]] if sys.argv[1] == '--wine' else [sys.argv[1]]
     failures = 0
     tests = [value for name, value in sorted(globals().items()) if name.startswith('test_')]
     for test in tests:
-        host = Host(binary)
+        host = Host(command)
         try:
             test(host)
             print('ok   ', test.__name__)
