@@ -70,8 +70,14 @@ int usage(const std::string& problem) {
 
 int run_serve(int argc, char** argv) {
     int port = 0;
+    std::string settings_dir = settings::user_settings_dir();
     for (int i = 0; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--settings-dir") {
+            if (i + 1 == argc || argv[i + 1][0] == '\0') return usage("--settings-dir needs a folder");
+            settings_dir = argv[++i];
+            continue;
+        }
         if (option == "--port") {
             std::size_t used = 0;
             try {
@@ -88,7 +94,7 @@ int run_serve(int argc, char** argv) {
     }
 
     WebPlatform platform;
-    HostCore core(platform, settings::user_settings_dir());
+    HostCore core(platform, settings_dir);
     const std::string token = random_token();
 
     std::string origin, localhost_origin;

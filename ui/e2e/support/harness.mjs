@@ -15,6 +15,9 @@ export const webHostBinary = process.env.BRIVO_WEB ?? resolve(here, '../../../bu
 // caller chose; Wine shows this machine's / as drive Z:.
 export const onWine = webHostBinary.endsWith('.exe');
 export const hostPath = (path) => (onWine ? `Z:${path.replaceAll('/', '\\')}` : path);
+// The editor's shell while it shows the play-root at `root` (a path of this machine).
+export const editorShellFor = (page, root) =>
+  page.locator(`.editor-shell[data-play-root="${hostPath(root).replaceAll('\\', '\\\\')}"]`);
 
 // Without the background-networking flags Chromium keeps trying to reach the network.
 const chromiumFlags = [
@@ -46,7 +49,11 @@ export function makePlayRoot(files, playlistText) {
 export async function startWebHost({ configHome } = {}) {
   const ownConfig = configHome === undefined;
   configHome ??= temporaryFolder('brivo-e2e-config-');
-  const [command, ...args] = onWine ? ['wine', webHostBinary, 'serve'] : [webHostBinary, 'serve'];
+  // Under Wine the settings live in the prefix's profile, shared by every host, unless
+  // given the folder that XDG_CONFIG_HOME makes on Linux.
+  const [command, ...args] = onWine
+    ? ['wine', webHostBinary, 'serve', '--settings-dir', hostPath(join(configHome, 'com.brivorezevi.BrivoRezevi'))]
+    : [webHostBinary, 'serve'];
   const child = spawn(command, args, {
     env: { ...process.env, XDG_CONFIG_HOME: configHome },
     stdio: ['ignore', 'pipe', 'inherit'],
