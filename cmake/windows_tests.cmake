@@ -19,6 +19,15 @@ if(EXISTS \"${brivo_windows_web}\")
            --wine \"${brivo_windows_web}\")
   set_tests_properties(windows_serve_test PROPERTIES
     ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 300)
+  # Part of the browser tests, unchanged, against the Windows build's serve under Wine: one
+  # play-root opened through the picker, the library, the canvas, the inspector with its
+  # relink, saving and reopening, the status bar and the simulator.
+  add_test(windows_ui_e2e \"${BRIVO_NODE}\" --test e2e/editor.test.mjs e2e/inspector.test.mjs e2e/canvas.test.mjs
+           e2e/simulator.test.mjs)
+  set_tests_properties(windows_ui_e2e PROPERTIES
+    WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}/ui\"
+    ENVIRONMENT \"BRIVO_WEB=${brivo_windows_web};WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all;NO_COLOR=1\"
+    TIMEOUT 900)
 endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows_tests.cmake)

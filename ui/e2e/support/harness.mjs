@@ -80,7 +80,8 @@ export async function startWebHost({ configHome } = {}) {
       if (!response.ok) throw new Error(`/__test/pick answered ${response.status}`);
     },
     async stop() {
-      child.kill();
+      // A process under Wine ignores SIGTERM while its threads wait.
+      child.kill(onWine ? 'SIGKILL' : 'SIGTERM');
       if (ownConfig) rmSync(configHome, { recursive: true, force: true });
     },
   };
