@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A 200 MB file fetched through the browser host's /media/ on one connection, next to its
 floor: the same file read with a plain read loop into a buffer. The file is read once
-first, so both take it from the page cache. Five alternating rounds; prints each round's
-ratio, then the median and spread.
+first, so both take it from the page cache. For scale, the same bytes also go over a bare
+loopback connection from memory, which no HTTP server can beat. Five alternating rounds;
+prints each round's ratios, then their medians and spreads.
 
     bench/web/media_fetch_bench.py build/brivo-rezevi-web
 """
@@ -15,6 +16,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from urllib.parse import quote, urlsplit
 
@@ -59,6 +61,29 @@ def fetch(port, target, buffer):
     return time.perf_counter() - started
 
 
+def bare_socket(data, buffer):
+    """The bytes sent from memory over a loopback connection and received as fetch() does."""
+    listener = socket.create_server(('127.0.0.1', 0))
+    sender = threading.Thread(target=lambda: listener.accept()[0].sendall(data))
+    sender.start()
+    started = time.perf_counter()
+    with socket.create_connection(listener.getsockname()) as sock:
+        view, left = memoryview(buffer), len(data)
+        while left:
+            got = sock.recv_into(view, min(left, len(view)))
+            assert got
+            left -= got
+    elapsed = time.perf_counter() - started
+    sender.join()
+    listener.close()
+    return elapsed
+
+
+def spread(ratios):
+    ratios = sorted(ratios)
+    return '%.2fx (spread %.2f-%.2fx)' % (ratios[len(ratios) // 2], ratios[0], ratios[-1])
+
+
 def main():
     binary = sys.argv[1]
     root = tempfile.mkdtemp(prefix='brivo-media-bench-')
@@ -81,16 +106,19 @@ def main():
         target = '/media/%s?token=%s' % (quote(path, safe=''), token)
         buffer = bytearray(BUFFER)
         read_loop(path, buffer)  # into the page cache
-        ratios = []
+        with open(path, 'rb') as f:
+            data = f.read()
+        ratios, socket_ratios = [], []
         for round_number in range(ROUNDS):
             floor = read_loop(path, buffer)
             fetched = fetch(url.port, target, buffer)
+            bare = bare_socket(data, buffer)
             ratios.append(fetched / floor)
-            print('round %d: /media/ %.0f ms, read loop %.0f ms: %.2fx'
-                  % (round_number + 1, fetched * 1000, floor * 1000, ratios[-1]))
-        ratios.sort()
-        print('200 MB through /media/ / plain read loop: median of %d rounds %.2fx (spread %.2f-%.2fx)'
-              % (ROUNDS, ratios[ROUNDS // 2], ratios[0], ratios[-1]))
+            socket_ratios.append(fetched / bare)
+            print('round %d: /media/ %.0f ms, read loop %.0f ms: %.2fx; bare loopback socket %.0f ms: %.2fx'
+                  % (round_number + 1, fetched * 1000, floor * 1000, ratios[-1], bare * 1000, socket_ratios[-1]))
+        print('200 MB through /media/ / plain read loop: median of %d rounds %s' % (ROUNDS, spread(ratios)))
+        print('200 MB through /media/ / bare loopback socket: median of %d rounds %s' % (ROUNDS, spread(socket_ratios)))
     finally:
         host.kill()
         host.wait()

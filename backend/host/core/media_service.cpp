@@ -197,12 +197,14 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
                   static_cast<unsigned long long>(modified_ns));
     const std::string etag = tag;
-    const std::int64_t modified_s = modified_ns >= 0 ? modified_ns / 1'000'000'000 : (modified_ns + 1) / 1'000'000'000 - 1;
-    const std::string last_modified = http_date(modified_s);
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    const std::string last_modified =
+        http_date(modified_ns >= 0 ? modified_ns / kSecond : (modified_ns + 1) / kSecond - 1);
 
     ByteRange range{0, 0};
     // A date matches only when it is this file's own, as sent (a weak tag never does).
-    const bool range_applies = !request.if_range || trim(*request.if_range) == etag || trim(*request.if_range) == last_modified;
+    const bool range_applies =
+        !request.if_range || trim(*request.if_range) == etag || trim(*request.if_range) == last_modified;
     RangeOutcome outcome = range_applies ? resolve_range(request.range, size, range) : RangeOutcome::whole;
     if (outcome == RangeOutcome::unsatisfiable) {
         MediaResponse response = refusal(416, "Range not satisfiable");

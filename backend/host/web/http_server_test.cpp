@@ -211,7 +211,8 @@ TEST_F(HttpServerTest, RefusesWhatIsTooLargeOrMalformedAndClosesTheConnection) {
         {"chunked body too long", "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n65\r\n", 413},
         {"unknown transfer coding", "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n\r\n", 501},
         {"two lengths", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
-        {"two equal lengths", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"two equal lengths",
+         "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 2\r\n\r\nab", 400},
         {"a length and chunks",
          "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"length not a number", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 1x\r\n\r\na", 400},
@@ -224,7 +225,8 @@ TEST_F(HttpServerTest, RefusesWhatIsTooLargeOrMalformedAndClosesTheConnection) {
         {"unknown version", "GET / HTTP/2.0\r\n" + host + "\r\n", 505},
         // The body of a refused request must never be read as the next request.
         {"refused at its head",
-         "POST /echo HTTP/1.1\r\n" + host + "X-Refuse: 1\r\nContent-Length: 32\r\n\r\nGET /echo HTTP/1.1\r\n" + host + "\r\n",
+         "POST /echo HTTP/1.1\r\n" + host + "X-Refuse: 1\r\nContent-Length: 32\r\n\r\n" +
+             "GET /echo HTTP/1.1\r\n" + host + "\r\n",
          403},
         {"HTTP/1.0 without keep-alive", "GET /echo HTTP/1.0\r\n\r\n", 200},
     };
@@ -371,7 +373,9 @@ TEST_F(HttpServerTest, StreamsFileAnswersAndAnswersWhatWasPipelinedBehindThem) {
     thread_ = std::thread([this] { server_->run(); });
 
     Client client(port_, /*receive_buffer=*/4096);
-    client.send("GET /media HTTP/1.1\r\nHost: h\r\n\r\nHEAD /media HTTP/1.1\r\nHost: h\r\n\r\nGET /next HTTP/1.1\r\nHost: h\r\n\r\n");
+    client.send(
+        "GET /media HTTP/1.1\r\nHost: h\r\n\r\nHEAD /media HTTP/1.1\r\nHost: h\r\n\r\n"
+        "GET /next HTTP/1.1\r\nHost: h\r\n\r\n");
     Answer answer = client.read();
     EXPECT_EQ(answer.status, 206);
     EXPECT_EQ(answer.headers["content-length"], "7000000");
