@@ -98,30 +98,6 @@ std::string MediaResponse::read_all() const {
     return bytes;
 }
 
-std::optional<std::string> percent_decode(std::string_view encoded) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string decoded;
-    decoded.reserve(encoded.size());
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] != '%') {
-            decoded += encoded[i];
-            continue;
-        }
-        if (i + 2 >= encoded.size()) return std::nullopt;
-        int high = hex(encoded[i + 1]);
-        int low = hex(encoded[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
-}
-
 std::string media_content_type(std::string_view path) {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
         {"png", "image/png"},        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},

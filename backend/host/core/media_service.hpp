@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/header_text.hpp"  // percent_decode
 #include "platform/files.hpp"
 #include "play_root/media_grants.hpp"
 
@@ -43,9 +44,6 @@ struct MediaResponse {
     // The whole body in memory: for tests and small files.
     std::string read_all() const;
 };
-
-// "%XX" decoded; nothing when an escape is malformed.
-std::optional<std::string> percent_decode(std::string_view encoded);
 
 std::string media_content_type(std::string_view path);
 

@@ -26,7 +26,6 @@
 #include <unordered_map>
 
 #include "host/core/header_text.hpp"
-#include "host/core/media_service.hpp"  // percent_decode: the query's own escapes
 
 namespace brivo::host::web {
 
