@@ -3,6 +3,7 @@
 # there is nothing to add.
 set(brivo_windows_build_dir ${CMAKE_BINARY_DIR}/windows CACHE PATH "The Windows cross build whose tests ctest runs too")
 set(brivo_windows_web ${brivo_windows_build_dir}/brivo-rezevi-web.exe)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_tests.cmake CONTENT
 "if(EXISTS \"${brivo_windows_build_dir}/CTestTestfile.cmake\")
   subdirs(\"${brivo_windows_build_dir}\")
@@ -13,6 +14,20 @@ if(EXISTS \"${brivo_windows_web}\")
            \"$<TARGET_FILE:brivo-rezevi-web>\" \"${brivo_windows_web}\")
   set_tests_properties(windows_invoke_test PROPERTIES
     ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 120)
+  # The browser host's hostile-request table against the Windows build.
+  add_test(windows_serve_test \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/backend/host/web/serve_test.py\"
+           --wine \"${brivo_windows_web}\")
+  set_tests_properties(windows_serve_test PROPERTIES
+    ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 300)
+  # Part of the browser tests, unchanged, against the Windows build's serve under Wine: one
+  # play-root opened through the picker, the library, the canvas, the inspector with its
+  # relink, saving and reopening, the status bar and the simulator.
+  add_test(windows_ui_e2e \"${BRIVO_NODE}\" --test e2e/editor.test.mjs e2e/inspector.test.mjs e2e/canvas.test.mjs
+           e2e/simulator.test.mjs)
+  set_tests_properties(windows_ui_e2e PROPERTIES
+    WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}/ui\"
+    ENVIRONMENT \"BRIVO_WEB=${brivo_windows_web};WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all;NO_COLOR=1\"
+    TIMEOUT 900)
 endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows_tests.cmake)

@@ -4,7 +4,7 @@
 # Debian packages the build, the hosts and the tests need.
 BRIVO_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  nlohmann-json3-dev libicu-dev libglib2.0-dev libbrotli-dev
+  nlohmann-json3-dev libicu-dev libglib2.0-dev libbrotli-dev libboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   chromium xvfb webkit2gtk-driver dbus gstreamer1.0-libav libgl1-mesa-dri python3 valgrind

@@ -51,6 +51,9 @@ public:
     ~ReadOnlyFile();
 
     std::uint64_t size() const;
+    // The last change of the content, in nanoseconds since 1970 (UTC), as the system
+    // reported it when the file was opened.
+    std::int64_t modified_ns() const;
     // Up to `count` bytes at `offset`; 0 at the end of the file or on a read error.
     std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) const;
 

@@ -166,6 +166,7 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
 struct ReadOnlyFile::State {
     FileDescriptor fd;
     std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
 };
 
 ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -182,10 +183,13 @@ Result<ReadOnlyFile, ReadOnlyFile::Refusal> ReadOnlyFile::open(const std::string
     struct stat info {};
     if (::fstat(state->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Failure{Refusal::missing};
     state->size = static_cast<std::uint64_t>(info.st_size);
+    state->modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     return ReadOnlyFile(std::move(state));
 }
 
 std::uint64_t ReadOnlyFile::size() const { return state_->size; }
+
+std::int64_t ReadOnlyFile::modified_ns() const { return state_->modified_ns; }
 
 std::size_t ReadOnlyFile::read_at(std::uint64_t offset, char* buffer, std::size_t count) const {
     for (;;) {

@@ -216,6 +216,7 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
 struct ReadOnlyFile::State {
     KernelHandle file;
     std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
 };
 
 ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -234,10 +235,18 @@ Result<ReadOnlyFile, ReadOnlyFile::Refusal> ReadOnlyFile::open(const std::string
     if (::GetFileType(state->file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(state->file.get(), &size))
         return Failure{Refusal::missing};
     state->size = static_cast<std::uint64_t>(size.QuadPart);
+    FILETIME written{};
+    if (::GetFileTime(state->file.get(), nullptr, nullptr, &written)) {
+        // 100 ns ticks since 1601.
+        const auto ticks = (static_cast<std::int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+        state->modified_ns = (ticks - 116'444'736'000'000'000) * 100;
+    }
     return ReadOnlyFile(std::move(state));
 }
 
 std::uint64_t ReadOnlyFile::size() const { return state_->size; }
+
+std::int64_t ReadOnlyFile::modified_ns() const { return state_->modified_ns; }
 
 std::size_t ReadOnlyFile::read_at(std::uint64_t offset, char* buffer, std::size_t count) const {
     // An explicit offset per read: the handle's own position is shared by all readers.

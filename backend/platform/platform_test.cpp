@@ -242,6 +242,23 @@ TEST_F(PlatformFiles, ReadsOnlyFilesOnADiskUpToTheLimit) {
     }
 }
 
+// The media service's ETag and Last-Modified come from these: the time is the system's
+// own, counted from 1970 in UTC on every system.
+TEST_F(PlatformFiles, OpenFilesTellTheirSizeAndLastChangeAndReadByPosition) {
+    std::ofstream(folder / "ten", std::ios::binary) << "0123456789";
+    // Whole seconds: MinGW's library sets no finer times.
+    const auto when = std::chrono::sys_seconds(std::chrono::seconds(1'600'000'000));
+    fs::last_write_time(folder / "ten", std::chrono::file_clock::from_sys(when));
+    auto file = ReadOnlyFile::open(in_folder("ten"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 10u);
+    EXPECT_EQ(file->modified_ns(), 1'600'000'000'000'000'000);
+    char bytes[8];
+    EXPECT_EQ(file->read_at(6, bytes, sizeof bytes), 4u);
+    EXPECT_EQ(std::string_view(bytes, 4), "6789");
+    EXPECT_EQ(file->read_at(10, bytes, sizeof bytes), 0u);
+}
+
 TEST_F(PlatformFiles, ListsFilesButNotFoldersWithNamesInUtf8) {
     fs::create_directory(folder / "inner");
     std::ofstream(folder / fs::path(u8"\u00E9t\u00E9.mp4")).put('x');

@@ -3,7 +3,16 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, makePlayRoot, openPlayRootPage, playlistText, temporaryFolder, videoItem as video } from './support/harness.mjs';
+import {
+  chromiumForFile,
+  editorShellFor,
+  hostPath,
+  makePlayRoot,
+  openPlayRootPage,
+  playlistText,
+  temporaryFolder,
+  videoItem as video,
+} from './support/harness.mjs';
 
 const repeated = (count) => Array.from({ length: count }, (_, i) => [{ receive: i, jump_to: 'a.mp4' }, { receive: i, jump_to: 'a.mp4' }]).flat();
 
@@ -16,7 +25,7 @@ const openEditor = (root, { configHome, recent = [] } = {}) =>
   openPlayRootPage(browser, root, {
     configHome,
     beforeChoosing: async (page) => {
-      for (const path of recent) await page.evaluate((p) => window.brivoHost.invoke('set_last_play_root', { path: p }), path);
+      for (const path of recent) await page.evaluate((p) => window.brivoHost.invoke('set_last_play_root', { path: p }), hostPath(path));
     },
   });
 
@@ -152,8 +161,8 @@ describe('the unsaved-changes guard', () => {
       left: (page) => page.locator('.play-root-picker__card').waitFor(),
     },
     'open recent': {
-      leave: (page, other) => chooseMenu(page, 'File', other),
-      left: (page, other) => page.locator(`.editor-shell[data-play-root="${other}"]`).waitFor(),
+      leave: (page, other) => chooseMenu(page, 'File', hostPath(other)),
+      left: (page, other) => editorShellFor(page, other).waitFor(),
     },
     'close the window': {
       leave: (page) => page.evaluate(() => window.brivoHost.close()),
@@ -177,7 +186,7 @@ describe('the unsaved-changes guard', () => {
         await answer(page, choice);
         if (choice === 'Cancel') {
           await page.waitForTimeout(150);
-          assert.equal(await page.locator(`.editor-shell[data-play-root="${root}"]`).count(), 1);
+          assert.equal(await editorShellFor(page, root).count(), 1);
           assert.equal(await page.locator('.summary-strip__dirty').count(), 1);
         } else {
           await left(page, other);
@@ -222,7 +231,7 @@ describe('menus', () => {
     ({ page, done } = await openEditor(other, { configHome }));
     await page.locator('.menu-bar__label', { hasText: 'File' }).click();
     const entries = page.locator('.menu-bar__dropdown .menu-bar__item[title]');
-    assert.deepEqual(await entries.evaluateAll((buttons) => buttons.map((b) => b.title)), [root]);
+    assert.deepEqual(await entries.evaluateAll((buttons) => buttons.map((b) => b.title)), [hostPath(root)]);
     await done();
   });
 

@@ -3,7 +3,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, makePlayRoot, onWine, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'images/logo.png'];
 
@@ -92,7 +92,9 @@ describe('the inspector in the browser', () => {
     await done();
   });
 
-  it('shows a video\'s length read from its file beside the time triggers and marks the rows past its end', async () => {
+  // Wine's property system reads no video lengths: there they answer null.
+  const lengths = { skip: onWine && 'no video lengths under Wine' };
+  it('shows a video\'s length read from its file beside the time triggers and marks the rows past its end', lengths, async () => {
     const triggers = [1000, 5000].map((elapsed_ms, send) => ({ elapsed_ms, send }));
     const items = [video('clip.webm', { time_triggers: triggers }), video('a.mp4', { time_triggers: triggers })];
     const root = makePlayRoot(mediaFiles, playlistText('clip.webm', items));

@@ -3,7 +3,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'node:test';
 
-import { chromiumForFile, makePlayRoot, openPlayRootPage } from './support/harness.mjs';
+import { chromiumForFile, makePlayRoot, onWine, openPlayRootPage } from './support/harness.mjs';
 
 // A real one-second video, so the length comes from the file through the back end.
 const realVideo = new URL('../../backend/media_probe/testdata/tiny.ogv', import.meta.url);
@@ -48,7 +48,8 @@ const waitForLine = (page, text) => page.locator('.simulator-panel__log-line', {
 const playingNodes = (page) => page.locator('.canvas-node--simulator-playing .canvas-node__label').allTextContents();
 const documentNow = (page) => page.evaluate(() => JSON.stringify(window.brivoEditor.state().document));
 
-it('plays a playlist through at 10×, jumps on an injected byte, and leaves the document as it was', async () => {
+// It ends the video at the length read from its file; Wine's property system reads none.
+it('plays a playlist through at 10×, jumps on an injected byte, and leaves the document as it was', { skip: onWine && 'no video lengths under Wine' }, async () => {
   const root = makePlayRoot(['videos/outro.mp4', 'images/logo.png'], playlistText);
   copyFileSync(realVideo, join(root, 'videos/intro.ogv'));
   const { page, done } = await openEditor(root);

@@ -1,6 +1,8 @@
 #include "host/core/embedded_ui.hpp"
 
+#ifndef BRIVO_UI_UNCOMPRESSED
 #include <brotli/decode.h>
+#endif
 
 #include "host/core/app_config.hpp"
 
@@ -23,12 +25,20 @@ const UiFile* find_ui_file(std::string_view request_path) {
 }
 
 std::optional<std::string> decompress(const UiFile& file) {
+    if (!file.brotli) {
+        if (file.data.size() != file.size) return std::nullopt;
+        return std::string(file.data.begin(), file.data.end());
+    }
+#ifdef BRIVO_UI_UNCOMPRESSED
+    return std::nullopt;
+#else
     std::string out(file.size, '\0');
     std::size_t size = out.size();
-    auto status = BrotliDecoderDecompress(file.brotli.size(), file.brotli.data(), &size,
+    auto status = BrotliDecoderDecompress(file.data.size(), file.data.data(), &size,
                                           reinterpret_cast<std::uint8_t*>(out.data()));
     if (status != BROTLI_DECODER_RESULT_SUCCESS || size != file.size) return std::nullopt;
     return out;
+#endif
 }
 
 }  // namespace brivo::host

@@ -1,7 +1,8 @@
 #pragma once
 
 // The UI's files, compressed with Brotli when the program was built and decompressed
-// each time one is served.
+// each time one is served (stored as they are where Brotli is not at hand: the Windows
+// build).
 
 #include <cstddef>
 #include <optional>
@@ -14,8 +15,9 @@ namespace brivo::host {
 struct UiFile {
     std::string_view path;  // relative to the UI's root, "/"-separated: "index.html", "assets/index.js"
     std::string_view content_type;
-    std::span<const unsigned char> brotli;
+    std::span<const unsigned char> data;
     std::size_t size;  // once decompressed
+    bool brotli = true;
 };
 
 std::span<const UiFile> ui_files();

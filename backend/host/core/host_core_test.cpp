@@ -209,7 +209,7 @@ TEST_F(HostCoreTest, PickersAnswerLaterOnTheUiThread) {
 }
 
 TEST_F(HostCoreTest, GrantsMediaAccessThroughTheCommand) {
-    auto media = [&](const char* encoded) { return core.serve_media({"GET", encoded, std::nullopt}).status; };
+    auto media = [&](const char* encoded) { return core.serve_media({"GET", encoded, std::nullopt, std::nullopt}).status; };
     EXPECT_EQ(media("%2Ftmp%2Fnothing-here.png"), 403);
 
     const std::pair<const char*, const char*> cases[] = {

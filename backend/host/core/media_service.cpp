@@ -1,6 +1,7 @@
 #include "host/core/media_service.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "common/path_text.hpp"
@@ -77,10 +78,6 @@ MediaResponse refusal(int status, std::string text) {
 
 }  // namespace
 
-std::size_t MediaFile::read(std::uint64_t offset, char* buffer, std::size_t size) const {
-    return file_.read_at(offset, buffer, size);
-}
-
 std::string_view MediaResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (iequals(key, name)) return value;
@@ -93,36 +90,12 @@ std::string MediaResponse::read_all() const {
     std::string bytes(length, '\0');
     std::uint64_t done = 0;
     while (done < length) {
-        std::size_t got = file->read(offset + done, bytes.data() + done, length - done);
+        std::size_t got = file->read_at(offset + done, bytes.data() + done, length - done);
         if (got == 0) break;
         done += got;
     }
     bytes.resize(done);
     return bytes;
-}
-
-std::optional<std::string> percent_decode(std::string_view encoded) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string decoded;
-    decoded.reserve(encoded.size());
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] != '%') {
-            decoded += encoded[i];
-            continue;
-        }
-        if (i + 2 >= encoded.size()) return std::nullopt;
-        int high = hex(encoded[i + 1]);
-        int low = hex(encoded[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
 }
 
 std::string media_content_type(std::string_view path) {
@@ -148,6 +121,31 @@ std::string media_content_type(std::string_view path) {
     return "application/octet-stream";
 }
 
+std::string http_date(std::int64_t seconds) {
+    // Days since 1970 to a civil date (proleptic Gregorian), without the C library's time
+    // zone or locale.
+    std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const std::int64_t in_day = seconds - days * 86400;
+    const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t day_of_era = days - era * 146097;
+    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t month_index = (5 * day_of_year + 2) / 153;
+    const int day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
+    const int month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
+    const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04lld %02d:%02d:%02d GMT", kDays[weekday], day, kMonths[month - 1],
+                  static_cast<long long>(year), static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60),
+                  static_cast<int>(in_day % 60));
+    return text;
+}
+
 MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaRequest& request) {
     if (request.method != "GET" && request.method != "HEAD") {
         MediaResponse response = refusal(405, "Method not allowed");
@@ -167,10 +165,23 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     auto opened = platform::ReadOnlyFile::open(*path);
     if (!opened) return refusal(opened.error() == platform::ReadOnlyFile::Refusal::forbidden ? 403 : 404, "Not found");
     const std::uint64_t size = opened->size();
-    auto file = std::make_shared<const MediaFile>(std::move(opened.value()));
+    const std::int64_t modified_ns = opened->modified_ns();
+    auto file = std::make_shared<const platform::ReadOnlyFile>(std::move(opened.value()));
+    // Size and modification time: a video replaced on disk gets another tag, so a player
+    // resuming with If-Range never splices two versions.
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(modified_ns));
+    const std::string etag = tag;
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    const std::string last_modified =
+        http_date(modified_ns >= 0 ? modified_ns / kSecond : (modified_ns + 1) / kSecond - 1);
 
     ByteRange range{0, 0};
-    RangeOutcome outcome = resolve_range(request.range, size, range);
+    // A date matches only when it is this file's own, as sent (a weak tag never does).
+    const bool range_applies =
+        !request.if_range || trim(*request.if_range) == etag || trim(*request.if_range) == last_modified;
+    RangeOutcome outcome = range_applies ? resolve_range(request.range, size, range) : RangeOutcome::whole;
     if (outcome == RangeOutcome::unsatisfiable) {
         MediaResponse response = refusal(416, "Range not satisfiable");
         response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
@@ -182,6 +193,8 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     response.headers.emplace_back("Content-Type", media_content_type(*path));
     response.headers.emplace_back("Accept-Ranges", "bytes");
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("Last-Modified", last_modified);
+    response.headers.emplace_back("ETag", etag);
     if (outcome == RangeOutcome::partial) {
         response.status = 206;
         response.offset = range.first;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -58,7 +59,7 @@ protected:
 
     MediaResponse get(const std::string& encoded, std::optional<std::string_view> range = std::nullopt,
                       std::string_view method = "GET") {
-        return serve_media(grants, MediaRequest{method, encoded, range});
+        return serve_media(grants, MediaRequest{method, encoded, range, std::nullopt});
     }
     std::string url(const std::string& relative) { return encode((root / relative).string()); }
 
@@ -112,6 +113,37 @@ TEST_F(MediaServiceTest, ServesByteRangesWithStandardPartialAnswers) {
     EXPECT_EQ(head.header("Content-Length"), "10");
     EXPECT_EQ(head.file, nullptr);
     EXPECT_EQ(get(url("lobby/images/a.png"), std::nullopt, "POST").status, 405);
+}
+
+// A player resuming a video with If-Range gets the rest only while the file is the same;
+// once it was replaced on disk, the whole new file, never a splice of two versions.
+TEST_F(MediaServiceTest, HonoursARangeOnlyWhileIfRangeStillNamesTheFile) {
+    ASSERT_TRUE(grants.grant((root / "lobby").string()));
+    const std::string path = (root / "lobby/images/a.png").string();
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    auto first = get(url("lobby/images/a.png"));
+    const std::string etag(first.header("ETag")), date(first.header("Last-Modified"));
+    ASSERT_EQ(etag.front(), '"');
+    ASSERT_EQ(date.substr(date.size() - 4), " GMT");
+    auto ranged = [&](std::string_view if_range) {
+        return serve_media(grants, MediaRequest{"GET", url("lobby/images/a.png"), "bytes=10-19", if_range}).status;
+    };
+    EXPECT_EQ(ranged(etag), 206);
+    EXPECT_EQ(ranged(date), 206);
+    EXPECT_EQ(ranged("W/" + etag), 200);
+    EXPECT_EQ(ranged("\"other\""), 200);
+
+    write("lobby/images/a.png", picture + "more");  // replaced: new size, new time
+    auto second = get(url("lobby/images/a.png"));
+    EXPECT_NE(second.header("ETag"), etag);
+    EXPECT_EQ(ranged(etag), 200);
+}
+
+TEST(HttpDate, WritesTheFixedFormatInUtc) {
+    EXPECT_EQ(http_date(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+    EXPECT_EQ(http_date(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(http_date(951782400), "Tue, 29 Feb 2000 00:00:00 GMT");
+    EXPECT_EQ(http_date(4102444799), "Thu, 31 Dec 2099 23:59:59 GMT");
 }
 
 TEST_F(MediaServiceTest, ServesOnlyInsideGrantsAndKeepsEarlierGrants) {

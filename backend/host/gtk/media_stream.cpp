@@ -9,7 +9,7 @@ namespace {
 struct MediaStream {
     GInputStream parent;
     // Owned; a pointer because GObject allocates the instance without running constructors.
-    std::shared_ptr<const MediaFile>* file;
+    std::shared_ptr<const platform::ReadOnlyFile>* file;
     std::uint64_t offset;
     std::uint64_t remaining;
 };
@@ -20,13 +20,13 @@ struct MediaStreamClass {
 
 G_DEFINE_TYPE(MediaStream, media_stream, G_TYPE_INPUT_STREAM)
 
-// GIO runs this on a thread of its own for WebKit's asynchronous reads; MediaFile reads by
+// GIO runs this on a thread of its own for WebKit's asynchronous reads; the file reads by
 // position and is safe there.
 gssize media_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {
     auto* self = reinterpret_cast<MediaStream*>(stream);
     if (self->remaining == 0 || count == 0) return 0;
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, self->remaining));
-    std::size_t got = (*self->file)->read(self->offset, static_cast<char*>(buffer), wanted);
+    std::size_t got = (*self->file)->read_at(self->offset, static_cast<char*>(buffer), wanted);
     if (got == 0) {
         // The answer promised `remaining` more bytes; a short body must fail, not end.
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "the media file could not be read to its end");
@@ -55,10 +55,10 @@ void media_stream_init(MediaStream* self) {
 
 }  // namespace
 
-GObjectPtr<GInputStream> media_stream(std::shared_ptr<const MediaFile> file, std::uint64_t offset,
+GObjectPtr<GInputStream> media_stream(std::shared_ptr<const platform::ReadOnlyFile> file, std::uint64_t offset,
                                       std::uint64_t length) {
     auto* stream = static_cast<MediaStream*>(g_object_new(media_stream_get_type(), nullptr));
-    stream->file = new std::shared_ptr<const MediaFile>(std::move(file));
+    stream->file = new std::shared_ptr<const platform::ReadOnlyFile>(std::move(file));
     stream->offset = offset;
     stream->remaining = length;
     return GObjectPtr<GInputStream>::adopt(G_INPUT_STREAM(stream));

@@ -68,15 +68,17 @@ std::string_view encoded_media_path(std::string_view uri) {
 // read later, by the stream, off it.
 void serve_media(WebKitURISchemeRequest* request, gpointer data) {
     const auto* core = static_cast<const HostCore*>(data);
-    std::optional<std::string_view> range;
+    std::optional<std::string_view> range, if_range;
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
         if (const char* value = soup_message_headers_get_one(headers, "Range")) range = value;
+        if (const char* value = soup_message_headers_get_one(headers, "If-Range")) if_range = value;
     }
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     MediaResponse response = core->serve_media(MediaRequest{
         .method = method ? method : "GET",
         .encoded_path = encoded_media_path(webkit_uri_scheme_request_get_uri(request)),
         .range = range,
+        .if_range = if_range,
     });
     // The page's origin differs from the media origin; fetch() and canvas reads of
     // media need this, plain <img> loads do not.

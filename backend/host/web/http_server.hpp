@@ -1,10 +1,12 @@
 #pragma once
 
 // A small HTTP/1.1 server on the loopback interface for the browser host. One thread runs
-// every connection with non-blocking sockets, so that neither a slow client nor a request
-// whose answer comes much later (a picker waiting for its author) holds anything but its
-// own connection. Every part of a request has a size limit and a deadline, and a request
-// that is refused is answered and its connection closed, so its body is never read.
+// every connection asynchronously, so that neither a slow client nor a request whose
+// answer comes much later (a picker waiting for its author) holds anything but its own
+// connection. Every part of a request has a size limit and a deadline, and a request that
+// is refused is answered and its connection closed, so its body is never read. A
+// connection takes one request at a time: the next one is read only once the answer to
+// the last has gone out, so answers leave in the order of their requests.
 
 #include <chrono>
 #include <cstdint>
@@ -16,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/media_service.hpp"
+#include "platform/files.hpp"
 
 namespace brivo::host::web {
 
@@ -24,7 +26,7 @@ struct HttpLimits {
     std::size_t request_line = 16 * 1024;  // a media URL holds a whole path, percent-encoded
     std::size_t head = 64 * 1024;           // request line and header lines together
     std::size_t header_count = 100;
-    std::uint64_t body = 64ull * 1024 * 1024;
+    std::uint64_t body = 64ull * 1024 * 1024;  // with Content-Length or chunked
     // From a request's first byte to the end of its headers, and from there to the end of
     // its body.
     std::chrono::milliseconds head_time{10'000};
@@ -47,15 +49,21 @@ struct HttpRequest {
     std::optional<std::string> query_param(std::string_view name) const;  // percent-decoded
 };
 
+// A body read from an open file while it is sent, a chunk at a time, never whole.
+struct FileBody {
+    std::shared_ptr<const platform::ReadOnlyFile> file;  // may be empty for HEAD
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
 struct HttpResponse {
     int status = 200;
     // Content-Length and Connection are the server's own; any given here are dropped.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // When set, the body is `length` bytes of this file from `offset` instead.
-    std::shared_ptr<const MediaFile> file;
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
+    // When set, the body is these bytes of a file instead (and a HEAD answer tells their
+    // length).
+    std::optional<FileBody> file;
 
     static HttpResponse text(int status, std::string content_type, std::string body);
 };
@@ -77,15 +85,17 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Listens on 127.0.0.1:`port` (0: any free port); the bound port, or nothing.
+    // Call once, before run().
     std::optional<int> listen(int port);
     // Serves until stop(); false when the server could not run at all.
     bool run();
     // From any thread; run() returns soon after.
     void stop();
 
+    struct Impl;  // defined, with the connections that share it, in the source file
+
 private:
-    struct Loop;
-    std::unique_ptr<Loop> loop_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace brivo::host::web

@@ -28,8 +28,9 @@ struct Answer {
 // A raw client: sends bytes as given and reads answers as they come.
 class Client {
 public:
-    explicit Client(int port) {
+    explicit Client(int port, int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -169,7 +170,7 @@ TEST_F(HttpServerTest, AnswersKeptAliveAndPipelinedRequestsInOrder) {
     Client client(port_);
     ASSERT_TRUE(client.connected());
     client.send(
-        "POST /echo?token=a%20b+c HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+        "POST /echo?token=a%20b+c HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
         "\r\nGET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
     Answer first = client.read();
     EXPECT_EQ(first.status, 200);
@@ -177,11 +178,11 @@ TEST_F(HttpServerTest, AnswersKeptAliveAndPipelinedRequestsInOrder) {
     EXPECT_EQ(first.headers.count("connection"), 0u);
     EXPECT_EQ(client.read().body, "GET - ");
 
-    client.send("HEAD /echo HTTP/1.1\r\n\r\n");
+    client.send("HEAD /echo HTTP/1.1\r\nHost: x\r\n\r\n");
     Answer head = client.read(/*head_only=*/true);
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.headers["content-length"], "7");  // "HEAD - "
-    client.send("POST /echo HTTP/1.1\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n");
+    client.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n");
     EXPECT_EQ(client.read().status, 100);
     client.send("abc");
     EXPECT_EQ(client.read().body, "POST - abc");
@@ -199,21 +200,33 @@ TEST_F(HttpServerTest, RefusesWhatIsTooLargeOrMalformedAndClosesTheConnection) {
         std::string sent;
         int status;
     };
+    const std::string host = "Host: h\r\n";
     const Case cases[] = {
         {"request line too long", "GET /" + std::string(70, 'a') + " HTTP/1.1\r\n\r\n", 414},
         {"request line that never ends", std::string(100'000, 'a'), 414},
         {"headers too long", "GET / HTTP/1.1\r\nX-Long: " + std::string(600, 'b') + "\r\n\r\n", 431},
         {"headers that never end", "GET / HTTP/1.1\r\n" + std::string(100'000, 'c'), 431},
-        {"too many headers", "GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\nC: 3\r\nD: 4\r\nE: 5\r\nF: 6\r\n\r\n", 431},
-        {"body too long", "POST /echo HTTP/1.1\r\nContent-Length: 101\r\n\r\n", 413},
-        {"chunked body", "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 501},
-        {"two lengths", "POST /echo HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
-        {"length not a number", "POST /echo HTTP/1.1\r\nContent-Length: 1x\r\n\r\na", 400},
-        {"folded header", "GET / HTTP/1.1\r\nA: 1\r\n  2\r\n\r\n", 400},
+        {"too many headers", "GET / HTTP/1.1\r\n" + host + "A: 1\r\nB: 2\r\nC: 3\r\nD: 4\r\nE: 5\r\n\r\n", 431},
+        {"body too long", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 101\r\n\r\n", 413},
+        {"chunked body too long", "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n65\r\n", 413},
+        {"unknown transfer coding", "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n\r\n", 501},
+        {"two lengths", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"two equal lengths",
+         "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"a length and chunks",
+         "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+        {"length not a number", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 1x\r\n\r\na", 400},
+        {"folded header", "GET / HTTP/1.1\r\n" + host + "A: 1\r\n  2\r\n\r\n", 400},
+        {"bare CR in a value", "GET / HTTP/1.1\r\n" + host + "A: 1\r2\r\n\r\n", 400},
+        {"NUL in a value", "GET / HTTP/1.1\r\n" + host + std::string("A: 1\0002\r\n\r\n", 11), 400},
+        {"no Host", "GET / HTTP/1.1\r\n\r\n", 400},
+        {"two Hosts", "GET / HTTP/1.1\r\n" + host + host + "\r\n", 400},
         {"no version", "GET /\r\n\r\n", 400},
-        {"unknown version", "GET / HTTP/2.0\r\n\r\n", 505},
+        {"unknown version", "GET / HTTP/2.0\r\n" + host + "\r\n", 505},
         // The body of a refused request must never be read as the next request.
-        {"refused at its head", "POST /echo HTTP/1.1\r\nX-Refuse: 1\r\nContent-Length: 25\r\n\r\nGET /echo HTTP/1.1\r\n\r\n",
+        {"refused at its head",
+         "POST /echo HTTP/1.1\r\n" + host + "X-Refuse: 1\r\nContent-Length: 32\r\n\r\n" +
+             "GET /echo HTTP/1.1\r\n" + host + "\r\n",
          403},
         {"HTTP/1.0 without keep-alive", "GET /echo HTTP/1.0\r\n\r\n", 200},
     };
@@ -241,9 +254,10 @@ TEST_F(HttpServerTest, EndsRequestsThatStallAtTheirDeadline) {
     };
     const Case cases[] = {
         {"headers never finished", "GET /echo HTTP/1.1\r\nX-Slow: ", 408},
-        {"body never finished", "POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", 408},
+        {"body never finished", "POST /echo HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc", 408},
+        {"chunks never finished", "POST /echo HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc", 408},
         {"nothing asked", "", 0},
-        {"a finished answer, then nothing", "GET /echo HTTP/1.1\r\n\r\n", 200},
+        {"a finished answer, then nothing", "GET /echo HTTP/1.1\r\nHost: h\r\n\r\n", 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -276,13 +290,13 @@ TEST_F(HttpServerTest, AnswersOthersWhileAnswersWaitAndClientsTrickle) {
         slow.push_back(std::make_unique<Client>(port_));
         slow.back()->send("GET /echo HTTP/1.1\r\nX-Slow: ");
         waiting_clients.push_back(std::make_unique<Client>(port_));
-        waiting_clients.back()->send("GET /wait/" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+        waiting_clients.back()->send("GET /wait/" + std::to_string(i) + " HTTP/1.1\r\nHost: h\r\n\r\n");
     }
     wait_for_waiting(50);
     for (auto& client : slow) client->send("x");
 
     Client other(port_);
-    other.send("GET /echo HTTP/1.1\r\n\r\n");
+    other.send("GET /echo HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(other.read().status, 200);
 
     // Answers given from another thread, in any order, each reach their own client; one
@@ -296,7 +310,7 @@ TEST_F(HttpServerTest, AnswersOthersWhileAnswersWaitAndClientsTrickle) {
         if (i == 7) continue;
         EXPECT_EQ(waiting_clients[i]->read().body, "answer " + std::to_string(i));
     }
-    other.send("GET /echo HTTP/1.1\r\n\r\n");
+    other.send("GET /echo HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(other.read().status, 200);
 }
 
@@ -305,7 +319,7 @@ TEST_F(HttpServerTest, AnswersOthersWhileAnswersWaitAndClientsTrickle) {
 TEST_F(HttpServerTest, SendsWithoutWaitingForAcknowledgements) {
     start();
     Client client(port_);
-    client.send("GET /echo HTTP/1.1\r\n\r\n");
+    client.send("GET /echo HTTP/1.1\r\nHost: h\r\n\r\n");
     ASSERT_EQ(client.read().status, 200);
     sockaddr_in mine{};
     socklen_t size = sizeof mine;
@@ -330,43 +344,45 @@ TEST_F(HttpServerTest, SendsWithoutWaitingForAcknowledgements) {
     EXPECT_NE(*nodelay, 0);
 }
 
-TEST_F(HttpServerTest, StreamsFileAnswersAndSendsNoBodyForHead) {
+// A file answer larger than every socket buffer on the way: the request behind it, sent
+// at once, must be answered as soon as the file has gone out.
+TEST_F(HttpServerTest, StreamsFileAnswersAndAnswersWhatWasPipelinedBehindThem) {
     char path[] = "/tmp/brivo-http-server-XXXXXX";
     int fd = ::mkstemp(path);
     ASSERT_GE(fd, 0);
-    std::string content(1'000'000, '\0');
+    std::string content(8'000'000, '\0');
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
     ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
     ::close(fd);
     auto opened = platform::ReadOnlyFile::open(path);
     ::unlink(path);
     ASSERT_TRUE(opened);
-    auto file = std::make_shared<const MediaFile>(std::move(opened.value()));
+    auto file = std::make_shared<const platform::ReadOnlyFile>(std::move(opened.value()));
 
     server_ = std::make_unique<HttpServer>(
         HttpLimits{}, [](const HttpRequest&) { return std::optional<HttpResponse>(); },
-        [file](HttpRequest, HttpServer::Respond respond) {
+        [file](HttpRequest request, HttpServer::Respond respond) {
+            if (request.path() != "/media") return respond(HttpResponse::text(200, "text/plain", "next"));
             HttpResponse response;
             response.status = 206;
-            response.headers = {{"Content-Length", "1"}, {"Content-Range", "bytes 10-700009/1000000"}};
-            response.file = file;
-            response.offset = 10;
-            response.length = 700'000;
+            response.headers = {{"Content-Length", "1"}, {"Content-Range", "bytes 10-7000009/8000000"}};
+            response.file = FileBody{request.method == "HEAD" ? nullptr : file, 10, 7'000'000};
             respond(std::move(response));
         });
     port_ = *server_->listen(0);
     thread_ = std::thread([this] { server_->run(); });
 
-    Client client(port_);
-    client.send("GET /media HTTP/1.1\r\n\r\nHEAD /media HTTP/1.1\r\n\r\n");
+    Client client(port_, /*receive_buffer=*/4096);
+    client.send(
+        "GET /media HTTP/1.1\r\nHost: h\r\n\r\nHEAD /media HTTP/1.1\r\nHost: h\r\n\r\n"
+        "GET /next HTTP/1.1\r\nHost: h\r\n\r\n");
     Answer answer = client.read();
     EXPECT_EQ(answer.status, 206);
-    EXPECT_EQ(answer.headers["content-length"], "700000");
-    EXPECT_EQ(answer.body, content.substr(10, 700'000));
+    EXPECT_EQ(answer.headers["content-length"], "7000000");
+    EXPECT_TRUE(answer.body == content.substr(10, 7'000'000));
     Answer head = client.read(/*head_only=*/true);
-    EXPECT_EQ(head.headers["content-length"], "700000");
-    client.send("GET /media HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(client.read().body.size(), 700'000u);  // nothing of the HEAD answer came between
+    EXPECT_EQ(head.headers["content-length"], "7000000");
+    EXPECT_EQ(client.read().body, "next");  // nothing of the HEAD answer came between
 }
 
 }  // namespace

@@ -70,8 +70,14 @@ int usage(const std::string& problem) {
 
 int run_serve(int argc, char** argv) {
     int port = 0;
+    std::string settings_dir = settings::user_settings_dir();
     for (int i = 0; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--settings-dir") {
+            if (i + 1 == argc || argv[i + 1][0] == '\0') return usage("--settings-dir needs a folder");
+            settings_dir = argv[++i];
+            continue;
+        }
         if (option == "--port") {
             std::size_t used = 0;
             try {
@@ -88,7 +94,7 @@ int run_serve(int argc, char** argv) {
     }
 
     WebPlatform platform;
-    HostCore core(platform, settings::user_settings_dir());
+    HostCore core(platform, settings_dir);
     const std::string token = random_token();
 
     std::string origin, localhost_origin;
@@ -132,14 +138,16 @@ int run_serve(int argc, char** argv) {
             respond(json_answer(200, Answer::success(nullptr).envelope()));
         } else if (get && path.starts_with("/media/")) {
             std::string_view encoded = path.substr(std::string_view("/media/").size());
-            MediaResponse media = core.serve_media(MediaRequest{req.method, encoded, req.header("Range")});
+            MediaResponse media =
+                core.serve_media(MediaRequest{req.method, encoded, req.header("Range"), req.header("If-Range")});
             HttpResponse response;
             response.status = media.status;
             response.headers = std::move(media.headers);
             response.body = std::move(media.body);
-            response.file = std::move(media.file);
-            response.offset = media.offset;
-            response.length = media.length;
+            // A HEAD answer has no file to read but tells the same length as GET.
+            if (media.file || media.status == 200 || media.status == 206) {
+                response.file = FileBody{std::move(media.file), media.offset, media.length};
+            }
             respond(std::move(response));
         } else if (get) {
             const UiFile* file = find_ui_file(path);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The browser host over raw sockets: hostile and careless clients must neither starve
-nor crash it. Usage: serve_test.py BRIVO_REZEVI_WEB"""
+nor crash it. Usage: serve_test.py BRIVO_REZEVI_WEB, or serve_test.py --wine BRIVO_REZEVI_WEB.EXE
+for the Windows build (WINEPREFIX set by the caller)."""
 
 import ctypes
 import json
@@ -19,13 +20,18 @@ ANSWER_WAIT = 10  # seconds a request may take before the host counts as not ans
 
 
 class Host:
-    def __init__(self, binary):
+    def __init__(self, command):
+        self.wine = command[0] == 'wine'
         self.config = tempfile.mkdtemp(prefix='brivo-serve-test-config-')
         env = dict(os.environ, XDG_CONFIG_HOME=self.config)
-        self.process = subprocess.Popen([binary, 'serve'], stdout=subprocess.PIPE, env=env)
+        self.process = subprocess.Popen(command + ['serve'], stdout=subprocess.PIPE, env=env)
         url = urlsplit(self.process.stdout.readline().decode().strip())
         self.port = url.port
         self.token = url.query.split('token=')[1]
+
+    def native(self, path):
+        """A path of this machine as the host names it: under Wine, / is drive Z:."""
+        return 'Z:' + path.replace('/', '\\') if self.wine else path
 
     def connect(self):
         sock = socket.create_connection(('127.0.0.1', self.port), timeout=ANSWER_WAIT)
@@ -37,9 +43,12 @@ class Host:
         shutil.rmtree(self.config, ignore_errors=True)
 
 
-def read_response(sock):
+_unread = {}  # bytes received beyond the answer read last, by socket
+
+
+def read_response(sock, head_only=False):
     """(status, headers with lower-case names, body) of one answer."""
-    data = b''
+    data = _unread.pop(sock.fileno(), b'')
     while b'\r\n\r\n' not in data:
         chunk = sock.recv(65536)
         if not chunk:
@@ -52,13 +61,15 @@ def read_response(sock):
     for line in lines[1:]:
         name, _, value = line.partition(':')
         headers[name.strip().lower()] = value.strip()
-    length = int(headers.get('content-length', '0'))
+    length = 0 if head_only else int(headers.get('content-length', '0'))
+    body = bytearray(body)
     while len(body) < length:
-        chunk = sock.recv(65536)
+        chunk = sock.recv(1 << 20)
         if not chunk:
             raise ConnectionError('closed in the middle of a body')
         body += chunk
-    return status, headers, body[:length]
+    _unread[sock.fileno()] = bytes(body[length:])
+    return status, headers, bytes(body[:length])
 
 
 def request(method, target, body=b'', headers=None):
@@ -97,14 +108,26 @@ def test_refused_requests_are_answered_and_their_connections_closed(host):
     rows = [
         # label, what is sent (a head may promise more body than is sent), expected status
         ('no token, a huge body that looks like requests',
-         b'POST /ipc HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n' + b'GET / HTTP/1.1\r\n\r\n' * 50000, 403),
+         b'POST /ipc HTTP/1.1\r\nHost: h\r\nContent-Length: 1073741824\r\n\r\n' + request('GET', '/') * 50000, 403),
         ('request line beyond 16 KiB', request('GET', '/' + 'a' * 20000), 414),
         ('a request line that never ends', b'GET /' + b'a' * (2 << 20), 414),
         ('200 headers', request('GET', '/', headers={'X-H%d' % i: 'v' for i in range(200)}), 431),
-        ('body beyond 64 MiB', b'POST /ipc?token=%s HTTP/1.1\r\nContent-Length: 67108865\r\n\r\n' % token.encode(),
+        ('body beyond 64 MiB', b'POST /ipc?token=%s HTTP/1.1\r\nHost: h\r\nContent-Length: 67108865\r\n\r\n' % token.encode(),
          413),
-        ('chunked body', b'POST /ipc?token=%s HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n' % token.encode(), 501),
+        ('chunk beyond 64 MiB',
+         b'POST /ipc?token=%s HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4000001\r\n' % token.encode(),
+         413),
+        ('unknown transfer coding', request('POST', '/ipc?token=' + token, headers={'Transfer-Encoding': 'gzip'}), 501),
         ('not HTTP', b'HELLO\r\n\r\n', 400),
+        # Two programs could read these heads differently: each is refused.
+        ('bare CR in a header value', b'GET / HTTP/1.1\r\nHost: h\r\nX-A: 1\rX-B: 2\r\n\r\n', 400),
+        ('NUL in a header value', b'GET / HTTP/1.1\r\nHost: h\r\nX-A: 1\x002\r\n\r\n', 400),
+        ('no Host', b'GET / HTTP/1.1\r\n\r\n', 400),
+        ('two Hosts', b'GET / HTTP/1.1\r\nHost: h\r\nHost: i\r\n\r\n', 400),
+        ('two equal lengths', b'POST /ipc?token=%s HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}'
+         % token.encode(), 400),
+        ('a length and chunks', b'POST /ipc?token=%s HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n'
+         b'Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n' % token.encode(), 400),
     ]
     for label, sent, expected in rows:
         sock = host.connect()
@@ -125,7 +148,7 @@ def test_slow_clients_and_waiting_pickers_leave_the_host_answering(host):
     slow = []
     for i in range(50):
         sock = host.connect()
-        sock.sendall(b'GET / HTTP/1.1\r\nX-Slow: ')
+        sock.sendall(b'GET / HTTP/1.1\r\nHost: h\r\nX-Slow: ')
         slow.append(sock)
     pickers = []
     for i in range(50):
@@ -161,9 +184,33 @@ def test_slow_clients_and_waiting_pickers_leave_the_host_answering(host):
             sock.close()
 
 
+def test_chunked_bodies_are_read_within_the_limit(host):
+    sock = host.connect()
+    body = b'{"host":"version"}'
+    sock.sendall(b'POST /ipc?token=%s HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n'
+                 b'5\r\n%s\r\n%x\r\n%s\r\n0\r\n\r\n' % (host.token.encode(), body[:5], len(body) - 5, body[5:]))
+    assert read_response(sock)[::2] == (200, b'{"ok":"0.1.0"}')
+    sock.close()
+
+
+def test_a_client_that_half_closes_still_gets_its_picker_answer(host):
+    picker = host.connect()
+    picker.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
+    picker.shutdown(socket.SHUT_WR)
+    time.sleep(0.5)  # the host has seen the end of the request before the picker is answered
+    sock = host.connect()
+    sock.sendall(request('POST', '/__test/pick?token=' + host.token, b'{"path":"/p"}'))
+    assert read_response(sock)[0] == 200
+    sock.close()
+    assert read_response(picker)[::2] == (200, b'{"ok":"/p"}')
+    picker.close()
+
+
 def test_answers_leave_without_waiting_for_acknowledgements(host):
     """Nagle's algorithm would hold the second write of an answer until the client's delayed
     acknowledgement: TCP_NODELAY must be set on the host's side of every connection."""
+    if host.wine:
+        return  # Wine keeps the socket in its server, out of reach of another process
     sock = host.connect()
     assert ipc(host, {'host': 'version'}, sock)[0] == 200
     libc = ctypes.CDLL(None, use_errno=True)
@@ -198,8 +245,13 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
     try:
         with open(os.path.join(root, 'clip.mp4'), 'wb') as out:
             out.write(b'0123456789')
-        assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': root}}) == (200, '{"ok":null}')
-        target = '/media/%s?token=%s' % (quote(root + '/clip.mp4', safe=''), host.token)
+        assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': host.native(root)}}) == (200, '{"ok":null}')
+        target = '/media/%s?token=%s' % (quote(host.native(root + '/clip.mp4'), safe=''), host.token)
+        sock = host.connect()
+        sock.sendall(request('HEAD', target))
+        status, headers, _ = read_response(sock, head_only=True)
+        assert (status, headers['content-length']) == (200, '10'), (status, headers)
+        etag, date = headers['etag'], headers['last-modified']
         rows = [
             (None, 200, None, b'0123456789'),
             ('bytes=2-4', 206, 'bytes 2-4/10', b'234'),
@@ -209,15 +261,42 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
             ('bytes=5-2', 200, None, b'0123456789'),
             ('bytes=0-1,4-5', 200, None, b'0123456789'),
             ('bytes=20-', 416, 'bytes */10', None),
+            # A range of a file that is still the one the client knows; another's whole.
+            ({'Range': 'bytes=2-4', 'If-Range': etag}, 206, 'bytes 2-4/10', b'234'),
+            ({'Range': 'bytes=2-4', 'If-Range': date}, 206, 'bytes 2-4/10', b'234'),
+            ({'Range': 'bytes=2-4', 'If-Range': '"another"'}, 200, None, b'0123456789'),
         ]
-        sock = host.connect()
         for range_header, status, content_range, body in rows:
-            sock.sendall(request('GET', target, headers={'Range': range_header} if range_header else {}))
+            headers = range_header if isinstance(range_header, dict) else {'Range': range_header} if range_header else {}
+            sock.sendall(request('GET', target, headers=headers))
             got_status, headers, got_body = read_response(sock)
             assert (got_status, headers.get('content-range')) == (status, content_range), (range_header, got_status,
                                                                                           headers)
             if body is not None:
                 assert got_body == body, (range_header, got_body)
+        sock.close()
+    finally:
+        shutil.rmtree(root)
+
+
+def test_a_request_pipelined_behind_a_large_answer_is_answered(host):
+    root = tempfile.mkdtemp(prefix='brivo-serve-test-media-')
+    try:
+        big = bytes(range(256)) * (30 * 4096)  # 30 MiB
+        with open(os.path.join(root, 'big.mp4'), 'wb') as out:
+            out.write(big)
+        assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': host.native(root)}})[0] == 200
+        target = '/media/%s?token=%s' % (quote(host.native(root + '/big.mp4'), safe=''), host.token)
+        # A small receive buffer keeps most of the answer waiting in the host while the
+        # next request has already arrived.
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.settimeout(ANSWER_WAIT)
+        sock.connect(('127.0.0.1', host.port))
+        sock.sendall(request('GET', target) + request('POST', '/ipc?token=' + host.token, b'{"host":"version"}'))
+        status, _, body = read_response(sock)
+        assert status == 200 and body == big, (status, len(body))
+        assert read_response(sock)[::2] == (200, b'{"ok":"0.1.0"}')
         sock.close()
     finally:
         shutil.rmtree(root)
@@ -239,11 +318,11 @@ def test_deep_values_in_requests_are_answered(host):
 
 
 def main():
-    binary = sys.argv[1]
+    command = ['wine', sys.argv[2]] if sys.argv[1] == '--wine' else [sys.argv[1]]
     failures = 0
     tests = [value for name, value in sorted(globals().items()) if name.startswith('test_')]
     for test in tests:
-        host = Host(binary)
+        host = Host(command)
         try:
             test(host)
             print('ok   ', test.__name__)

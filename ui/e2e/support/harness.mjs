@@ -11,6 +11,13 @@ import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const webHostBinary = process.env.BRIVO_WEB ?? resolve(here, '../../../build/brivo-rezevi-web');
+// The Windows build (BRIVO_WEB naming its .exe) runs under Wine, in the WINEPREFIX the
+// caller chose; Wine shows this machine's / as drive Z:.
+export const onWine = webHostBinary.endsWith('.exe');
+export const hostPath = (path) => (onWine ? `Z:${path.replaceAll('/', '\\')}` : path);
+// The editor's shell while it shows the play-root at `root` (a path of this machine).
+export const editorShellFor = (page, root) =>
+  page.locator(`.editor-shell[data-play-root="${hostPath(root).replaceAll('\\', '\\\\')}"]`);
 
 // Without the background-networking flags Chromium keeps trying to reach the network.
 const chromiumFlags = [
@@ -42,7 +49,12 @@ export function makePlayRoot(files, playlistText) {
 export async function startWebHost({ configHome } = {}) {
   const ownConfig = configHome === undefined;
   configHome ??= temporaryFolder('brivo-e2e-config-');
-  const child = spawn(webHostBinary, ['serve'], {
+  // Under Wine the settings live in the prefix's profile, shared by every host, unless
+  // given the folder that XDG_CONFIG_HOME makes on Linux.
+  const [command, ...args] = onWine
+    ? ['wine', webHostBinary, 'serve', '--settings-dir', hostPath(join(configHome, 'com.brivorezevi.BrivoRezevi'))]
+    : [webHostBinary, 'serve'];
+  const child = spawn(command, args, {
     env: { ...process.env, XDG_CONFIG_HOME: configHome },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -59,16 +71,17 @@ export async function startWebHost({ configHome } = {}) {
     url: firstLine,
     origin,
     token,
-    // Answers the next picker, or the one already waiting.
+    // Answers the next picker, or the one already waiting, with a path of this machine.
     async pick(answer) {
       const response = await fetch(`${origin}/__test/pick?token=${token}`, {
         method: 'POST',
-        body: JSON.stringify(answer),
+        body: JSON.stringify(answer.path === undefined ? answer : { ...answer, path: hostPath(answer.path) }),
       });
       if (!response.ok) throw new Error(`/__test/pick answered ${response.status}`);
     },
     async stop() {
-      child.kill();
+      // A process under Wine ignores SIGTERM while its threads wait.
+      child.kill(onWine ? 'SIGKILL' : 'SIGTERM');
       if (ownConfig) rmSync(configHome, { recursive: true, force: true });
     },
   };
