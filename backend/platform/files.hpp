@@ -63,4 +63,23 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// An exclusive advisory lock on the file at `path` (created when missing), held until the
+// object goes: processes and threads that read, change and replace a file under the same
+// lock file take turns and lose none of each other's changes. The lock file sits beside
+// the data rather than being the data, because a replaced file is a new file that an old
+// lock would not cover. `acquire` waits for the lock.
+class FileLock {
+public:
+    static Result<FileLock, std::string> acquire(const std::string& path);
+
+    FileLock(FileLock&&) noexcept;
+    FileLock& operator=(FileLock&&) noexcept;
+    ~FileLock();
+
+private:
+    struct State;
+    explicit FileLock(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
 }  // namespace brivo::platform

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,26 @@ ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(stat
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
+
+// Closing the descriptor releases the lock.
+struct FileLock::State {
+    FileDescriptor fd;
+};
+
+Result<FileLock, std::string> FileLock::acquire(const std::string& path) {
+    if (has_nul(path)) return os_failure(EINVAL);
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
+    if (!fd.valid()) return os_failure(errno);
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return os_failure(errno);
+    }
+    return FileLock(std::make_unique<State>(State{std::move(fd)}));
+}
+
+FileLock::FileLock(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FileLock::FileLock(FileLock&&) noexcept = default;
+FileLock& FileLock::operator=(FileLock&&) noexcept = default;
+FileLock::~FileLock() = default;
 
 Result<ReadOnlyFile, ReadOnlyFile::Refusal> ReadOnlyFile::open(const std::string& path) {
     if (has_nul(path)) return Failure{Refusal::missing};

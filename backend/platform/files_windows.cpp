@@ -224,6 +224,29 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
+// Closing the handle releases the lock.
+struct FileLock::State {
+    KernelHandle file;
+};
+
+Result<FileLock, std::string> FileLock::acquire(const std::string& path) {
+    if (has_nul(path)) return os_failure(ERROR_INVALID_NAME);
+    KernelHandle file(::CreateFileW(to_utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return os_failure(::GetLastError());
+    OVERLAPPED whole{};
+    if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        return os_failure(::GetLastError());
+    }
+    return FileLock(std::make_unique<State>(State{std::move(file)}));
+}
+
+FileLock::FileLock(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FileLock::FileLock(FileLock&&) noexcept = default;
+FileLock& FileLock::operator=(FileLock&&) noexcept = default;
+FileLock::~FileLock() = default;
+
 Result<ReadOnlyFile, ReadOnlyFile::Refusal> ReadOnlyFile::open(const std::string& path) {
     if (has_nul(path)) return Failure{Refusal::missing};
     auto state = std::make_unique<State>();

@@ -34,6 +34,8 @@ bool read_string_list(json5::Reader& reader, std::vector<std::string>& out) {
 
 // Five paths take a few kilobytes; anything near this is not our file.
 constexpr std::uint64_t kMaxSettingsSize = 1024 * 1024;
+// Held while the settings are read, changed and written (see set_last_play_root).
+constexpr const char* kLockFileName = "settings.lock";
 
 // Only a regular file of a sane size is read, without waiting: the window would otherwise
 // freeze at start-up on a settings.json that is a FIFO, or fill the memory from a link to
@@ -97,6 +99,10 @@ Settings read_settings(const std::string& settings_dir) {
 Result<std::monostate, std::string> set_last_play_root(const std::string& settings_dir, const std::string& path) {
     auto file = settings_path(settings_dir);
     if (!file) return Failure{std::move(file.error())};
+    // Another instance may be changing the list at this very moment: read, change and
+    // write in turn, or one of the two changes is lost.
+    auto lock = platform::FileLock::acquire(platform::join_path(settings_dir, kLockFileName));
+    if (!lock) return Failure{std::move(lock.error())};
     Settings settings = read_settings_file(file.value());
     auto& recent = settings.recent_play_roots;
     // Only exact equals go; repeats among the other entries stay as a hand-edited file has them.

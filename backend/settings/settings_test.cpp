@@ -7,11 +7,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "common/testing/test_folder.hpp"
 #include "platform/files.hpp"
@@ -141,6 +144,28 @@ TEST_F(SettingsStore, ReadingCreatesTheFolderButNoFile) {
     expect(std::nullopt, {});
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(SettingsStore, InstancesSettingAtOnceLoseNoEntry) {
+    // Each round, four writers (each with its own lock handle, as separate processes have)
+    // add a path at the same moment: all four must be in the list afterwards.
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::thread> writers;
+        std::atomic<int> ready{0};
+        for (int writer = 0; writer < 4; ++writer) {
+            writers.emplace_back([&, writer] {
+                ++ready;
+                while (ready < 4) std::this_thread::yield();
+                EXPECT_TRUE(set_last_play_root(dir, "/round" + std::to_string(round) + "/writer" + std::to_string(writer)));
+            });
+        }
+        for (auto& writer : writers) writer.join();
+        const auto recent = read_settings(dir).recent_play_roots;
+        for (int writer = 0; writer < 4; ++writer) {
+            const std::string path = "/round" + std::to_string(round) + "/writer" + std::to_string(writer);
+            ASSERT_NE(std::find(recent.begin(), recent.end(), path), recent.end()) << path << " lost in round " << round;
+        }
+    }
 }
 
 TEST_F(SettingsStore, KeepsTheNewestFiveEachOnce) {
