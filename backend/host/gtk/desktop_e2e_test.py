@@ -375,8 +375,14 @@ class DesktopApp(unittest.TestCase):
         try:
             self.open_last_play_root(root, drawn)
             self.choose_menu_item('View', 'Zoom to fit')
+            # The fit animates: wait until the plane stands still.
+            still = ('for (let last = null, now; ; last = now) {'
+                     '  now = document.querySelector(".react-flow__viewport").style.transform;'
+                     '  if (now === last) break;'
+                     '  await new Promise((r) => setTimeout(r, 300));'
+                     '}')
             in_view = self.driver.run(
-                'await new Promise((r) => setTimeout(r, 800));'
+                still +
                 'const area = document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
                 'return [...document.querySelectorAll(".react-flow__node")].filter((node) => {'
                 '  const box = node.getBoundingClientRect();'
@@ -387,8 +393,9 @@ class DesktopApp(unittest.TestCase):
 
             # Drag one node with the real pointer, save, and open the play-root again. The first
             # move past the threshold only starts the drag: it takes a few.
-            place = ('return [...document.querySelectorAll(".react-flow__node")]'
-                     '  .find((n) => n.querySelector(".canvas-node__label").textContent === "v0").style.transform;')
+            where = ('[...document.querySelectorAll(".react-flow__node")]'
+                     '  .find((n) => n.querySelector(".canvas-node__label").textContent === "v0").style.transform')
+            place = f'return {where};'
             before = self.driver.run(place)
             node = self.driver.call('POST', f'/session/{self.driver.session}/element',
                                     {'using': 'xpath', 'value': '//*[contains(@class, "react-flow__node ")]'
@@ -397,16 +404,19 @@ class DesktopApp(unittest.TestCase):
                 'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
                 'actions': [{'type': 'pointerMove', 'duration': 0, 'origin': node, 'x': 0, 'y': 0},
                             {'type': 'pointerDown', 'button': 0}]
-                + [{'type': 'pointerMove', 'duration': 20, 'origin': 'pointer', 'x': 8, 'y': 6}] * 5
+                + [{'type': 'pointerMove', 'duration': 50, 'origin': 'pointer', 'x': 8, 'y': 6}] * 8
                 + [{'type': 'pointerUp', 'button': 0}]}]})
-            moved = self.driver.run(place)
+            moved = self.driver.run(
+                f'const at = () => {where};'
+                'for (let i = 0; i < 40 && at() === args[0]; i++) await new Promise((r) => setTimeout(r, 50));'
+                'return at();', before)
             self.assertNotEqual(moved, before, 'the drag moved the node')
             self.choose_menu_item('File', 'Save')
             remembered = os.path.join(os.environ['XDG_CONFIG_HOME'], '**', 'view-*.json')
             wait_until(lambda: glob.glob(remembered, recursive=True), 10, 'the positions are written')
             self.open_last_play_root(root, drawn)
             self.choose_menu_item('View', 'Zoom to fit')
-            self.assertEqual(self.driver.run('await new Promise((r) => setTimeout(r, 800));' + place), moved,
+            self.assertEqual(self.driver.run(still + place), moved,
                              'the dragged node stands where it was left')
         finally:
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
