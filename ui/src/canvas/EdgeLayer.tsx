@@ -26,8 +26,8 @@ interface PlacedEdge {
 const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((each, at) => each === b[at]);
 
 /**
- * The links and their labels, drawn by the canvas itself inside the toolkit's plane rather than handed to
- * the toolkit as its edges. The toolkit would adopt every edge into its store on each
+ * The links and their labels, drawn by the canvas itself inside the toolkit's plane rather
+ * than handed to the toolkit as its edges. The toolkit would adopt every edge into its store on each
  * change and wake each drawn edge to look itself up again; here an edit redraws the edges
  * whose records it changed, and a dragged node the edges that touch it. As with the
  * nodes, only the edges in view are drawn: this layer is drawn again only when that set

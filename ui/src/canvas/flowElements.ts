@@ -135,8 +135,6 @@ interface EdgeBuild {
   readonly resolve: Resolver;
   readonly idsRepeat: boolean;
   readonly leaving: readonly (readonly UnbentEdge[])[];
-  /** For each record, the unbent edge it was made from. */
-  readonly madeFrom: readonly UnbentEdge[];
 }
 const edgeBuilds = new WeakMap<readonly PlaylistEdgeRecord[], EdgeBuild>();
 
@@ -154,8 +152,8 @@ function sameReferences(items: readonly Item[], before: readonly Item[]): boolea
 /**
  * The edges of the document between the items' nodes. Ids are those of the document
  * ("next-a", "serial-a-0"); where repeated ids would make two alike, the later one gets
- * a number, as they name the drawn edges and their gradients. An edge into or out of an item carrying
- * `selectedId` is marked linked; the others stay as they are (the canvas dims them as a
+ * a number, as they name the drawn edges and their gradients. An edge into or out of an
+ * item carrying `selectedId` is marked linked; the others stay as they are (the canvas dims them as a
  * whole), so a new selection changes only the records of the edges it touches.
  *
  * An edit rebuilds the edges leaving the items it changed, unless it changed an id or a
@@ -175,12 +173,10 @@ export function buildFlowEdges(
   const leaving = items.map((item, source) =>
     kept && item === last.items[source] ? last.leaving[source]! : edgesLeaving(item, source, resolve),
   );
-  const unbent = leaving.flat();
   const offsets = curveOffsets(leaving);
   const before = recordsBefore(previous);
-  const madeFrom = last?.madeFrom;
   const taken = idsRepeat ? new Set<string>() : null;
-  const records = unbent.map((edge, at) => {
+  const records = leaving.flat().map((edge, at) => {
     let id = edge.id;
     if (taken) {
       for (let n = 2; taken.has(id); n++) id = `${edge.id}~${n}`;
@@ -190,7 +186,7 @@ export function buildFlowEdges(
     const target = keyed[edge.target]!.key;
     const bend = bendOf(edge, offsets[at]!);
     const linked = selectedId !== null && (items[edge.source]!.id === selectedId || items[edge.target]!.id === selectedId);
-    const old = madeFrom?.[at] === edge && previous[at]?.id === id ? previous[at] : before(id, at);
+    const old = before(id, at);
     if (
       old?.data &&
       old.source === source &&
@@ -214,7 +210,7 @@ export function buildFlowEdges(
     return record;
   });
   const result = keepIfSame(records, previous);
-  edgeBuilds.set(result, { items, resolve, idsRepeat, leaving, madeFrom: unbent });
+  edgeBuilds.set(result, { items, resolve, idsRepeat, leaving });
   return result;
 }
 
