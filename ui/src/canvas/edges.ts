@@ -81,27 +81,30 @@ export function buildEdges(items: readonly Item[]): PlaylistEdge[] {
  * without grouping every edge of the document.
  */
 export function curveOffsets(leaving: readonly (readonly UnbentEdge[])[]): Float64Array {
+  const offsets = new Float64Array(leaving.reduce((sum, edges) => sum + edges.length, 0));
+  let at = 0;
+  leaving.forEach((edges, source) => {
+    for (let index = 0; index < edges.length; index++) offsets[at++] = offsetInFan(leaving, source, index);
+  });
+  return offsets;
+}
+
+/** The offset of the `index`th edge leaving item `source` (see curveOffsets). */
+export function offsetInFan(leaving: readonly (readonly UnbentEdge[])[], source: number, index: number): number {
+  const edges = leaving[source]!;
+  const { target } = edges[index]!;
   const towards = (from: number, to: number) => {
     let count = 0;
     for (const edge of leaving[from]!) if (edge.target === to) count++;
     return count;
   };
-  const offsets = new Float64Array(leaving.reduce((sum, edges) => sum + edges.length, 0));
-  let at = 0;
-  for (const edges of leaving) {
-    edges.forEach((edge, index) => {
-      const { source, target } = edge;
-      // Earlier edges of this item towards the same target come first in the fan.
-      let place = 0;
-      for (let before = 0; before < index; before++) if (edges[before]!.target === target) place++;
-      const alike = towards(source, target);
-      const back = source === target ? 0 : towards(target, source);
-      const k = alike + back;
-      if (k > 1) offsets[at] = ((source < target ? place : back + place) - (k - 1) / 2) * PARALLEL_EDGE_SPACING;
-      at++;
-    });
-  }
-  return offsets;
+  // Earlier edges of this item towards the same target come first in the fan.
+  let place = 0;
+  for (let before = 0; before < index; before++) if (edges[before]!.target === target) place++;
+  const alike = towards(source, target);
+  const back = source === target ? 0 : towards(target, source);
+  const k = alike + back;
+  return k > 1 ? ((source < target ? place : back + place) - (k - 1) / 2) * PARALLEL_EDGE_SPACING : 0;
 }
 
 /** The bend for an edge at `curveOffset` in its fan (see PlaylistEdge.bend). */

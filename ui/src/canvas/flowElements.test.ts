@@ -109,3 +109,46 @@ describe('canvas edges', () => {
     }
   });
 });
+
+describe('canvas edges after a run of edits', () => {
+  // A small generator, so that a failing run can be replayed exactly.
+  function random(seed: number) {
+    return (below: number) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % below;
+    };
+  }
+
+  it('equal the edges built from nothing, and keep every record the edit left alone', () => {
+    const pick = random(7);
+    const ids = ['a', 'b', 'c', 'd', 'e', 'f'];
+    let items: Item[] = ids.map((id) => image(id, { next: ids[(ids.indexOf(id) + 1) % ids.length]! }));
+    let entries = keyed(items);
+    let previous = buildFlowEdges(entries, null, []);
+    for (let step = 0; step < 400; step++) {
+      const at = pick(items.length);
+      const item = items[at]!;
+      const target = ids[pick(ids.length)]!;
+      const edits: Item[] = [
+        { ...item, next: pick(4) === 0 ? '' : target },
+        { ...item, serial_triggers: [...item.serial_triggers, { receive: pick(3), jump_to: target }] },
+        { ...item, serial_triggers: item.serial_triggers.slice(1) },
+        { ...item, serial_triggers: item.serial_triggers.map((trigger, i) => (i === 0 ? { ...trigger, jump_to: target } : trigger)) },
+        { ...item, timeout: pick(9) },
+      ];
+      items = items.map((each, i) => (i === at ? edits[pick(edits.length)]! : each));
+      // Entries of untouched items stay the same objects, as the editor hands them out.
+      entries = entries.map((entry, i) => (i === at ? { key: entry.key, item: items[i]! } : entry));
+      const selected = step % 50 === 0 ? ids[pick(ids.length)]! : null;
+      const edges = buildFlowEdges(entries, selected, previous);
+      const fresh = buildFlowEdges(entries, selected, []);
+      expect(edges, `step ${step}`).toEqual(fresh);
+      const before = new Map(previous.map((edge) => [edge.id, edge]));
+      for (const edge of edges) {
+        const old = before.get(edge.id);
+        if (old && JSON.stringify(old) === JSON.stringify(edge)) expect(edge, `step ${step}: ${edge.id}`).toBe(old);
+      }
+      previous = edges;
+    }
+  });
+});

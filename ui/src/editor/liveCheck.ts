@@ -79,25 +79,56 @@ function itemIssues(item: Item, knownFiles: ReadonlySet<string>): readonly Issue
   return issues;
 }
 
+/** What the last check saw and answered: the next one takes over what an edit left alone. */
+interface LastCheck {
+  readonly items: readonly Item[];
+  readonly playStart: string;
+  readonly knownFiles: ReadonlySet<string>;
+  /** The issues not owned by one item: repeated ids and the start item's. */
+  readonly documentIssues: readonly Issue[];
+  readonly issues: readonly Issue[];
+}
+let lastCheck: LastCheck | null = null;
+
+/** The document-wide issues, found again only when an id or play_start may have changed. */
+function documentIssues(items: readonly Item[], playStart: string, last: LastCheck | null): readonly Issue[] {
+  if (last && last.playStart === playStart && last.items.length === items.length) {
+    let idsStay = true;
+    for (let at = 0; at < items.length && idsStay; at++) {
+      const item = items[at]!;
+      const old = last.items[at]!;
+      idsStay = item === old || item.id === old.id;
+    }
+    if (idsStay) return last.documentIssues;
+  }
+  const issues: Issue[] = [];
+  for (const id of duplicateIds(items)) {
+    issues.push({ severity: 'blocking', message: issueMessages.duplicateId(id), itemId: id });
+  }
+  if (isBlankPlayStart(playStart)) {
+    issues.push({ severity: 'blocking', message: issueMessages.startNotSet() });
+  } else if (resolveIndex(items, playStart) < 0) {
+    issues.push({ severity: 'blocking', message: issueMessages.startUnresolved(playStart) });
+  }
+  return issues;
+}
+
 /**
  * The editor's check of a document against the media known from the scan taken
  * at opening. Files are matched as exact text, not looked up on disk, so this
  * can disagree with the save check in both directions.
+ *
+ * An edit checks again only what it can have changed; when the issues come out as they
+ * were, the very list of the last check is answered, so that nothing showing it redraws.
  */
-export function liveCheck(doc: PlaylistFile, knownFiles: ReadonlySet<string>): Issue[] {
+export function liveCheck(doc: PlaylistFile, knownFiles: ReadonlySet<string>): readonly Issue[] {
   const items = doc.playlist;
-  const issues: Issue[] = [];
-
-  for (const id of duplicateIds(items)) {
-    issues.push({ severity: 'blocking', message: issueMessages.duplicateId(id), itemId: id });
-  }
-
-  if (isBlankPlayStart(doc.play_start)) {
-    issues.push({ severity: 'blocking', message: issueMessages.startNotSet() });
-  } else if (resolveIndex(items, doc.play_start) < 0) {
-    issues.push({ severity: 'blocking', message: issueMessages.startUnresolved(doc.play_start) });
-  }
-
-  for (const item of items) issues.push(...itemIssues(item, knownFiles));
-  return issues;
+  const last = lastCheck?.knownFiles === knownFiles ? lastCheck : null;
+  const ofDocument = documentIssues(items, doc.play_start, last);
+  const issues = [...ofDocument];
+  for (const item of items) for (const issue of itemIssues(item, knownFiles)) issues.push(issue);
+  const same = last !== null && issues.length === last.issues.length && issues.every((issue, at) => issue === last.issues[at]);
+  const answer = same ? last.issues : issues;
+  lastCheck = { items, playStart: doc.play_start, knownFiles, documentIssues: ofDocument, issues: answer };
+  return answer;
 }

@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 
-import { selectedIsStart, selectedItem } from '../editor/derived';
+import { itemIds, selectedIsStart, selectedItem } from '../editor/derived';
 import { setPlayStart, updateFields } from '../editor/operations';
 import type { EditorState } from '../editor/state';
 import { useEditor, useEditorStore } from '../editor/useEditor';
@@ -36,8 +36,6 @@ export function InspectorPanel() {
   );
 }
 
-const itemIds = (state: EditorState) => state.document.playlist.map((item) => item.id);
-const sameTexts = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((text, i) => text === b[i]);
 const scannedVideos = (state: EditorState) => state.scan.videos;
 
 // Its own component, so that only a video's fields read its length.
@@ -49,7 +47,7 @@ function VideoTimeTriggers({ item, editing }: { item: Item; editing: ItemEditing
 function ItemFields({ item }: { item: Item }) {
   const store = useEditorStore();
   const isStart = useEditor(selectedIsStart);
-  const ids = useEditor(itemIds, sameTexts);
+  const ids = useEditor(itemIds);
   const videos = useEditor(scannedVideos);
   const { id } = item;
 
