@@ -63,6 +63,18 @@ constexpr Arg<T> arg(std::string_view key) {
     return Arg<T>{key};
 }
 
+// An argument that callers may leave out: missing or null, it decodes to nothing, so that
+// callers written before it existed go on as they did.
+template <class T>
+constexpr Arg<std::optional<T>> optional_arg(std::string_view key) {
+    return Arg<std::optional<T>>{key};
+}
+
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+
 struct Command {
     std::string_view name;
     Kind kind;
@@ -84,6 +96,12 @@ Result<T, std::string> decode_member(std::string_view name, std::string_view key
     }
     const Json& args = payload.args;
     auto member = args.is_object() ? args.find(key) : args.end();
+    if constexpr (is_optional_v<T>) {
+        if (member == args.end() || member->is_null()) return T();
+        auto decoded = decode_arg<typename T::value_type>(*member);
+        if (!decoded) return Failure{decode_failure_text(name, key, decoded.error())};
+        return T(std::move(decoded.value()));
+    }
     if (member == args.end()) {
         return Failure{decode_failure_text(
             name, key, "command " + std::string(name) + " missing required key " + std::string(key))};

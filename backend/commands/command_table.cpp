@@ -21,6 +21,14 @@ CommandResult thumbnail_answer(thumbnail::Thumbnail thumbnail) {
     return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
 }
 
+// `object_text`, a JSON object written as compact text, with one more member at its end.
+std::string with_member(std::string object_text, std::string_view key, const Json& value) {
+    object_text.pop_back();
+    if (object_text.size() > 1) object_text += ',';
+    object_text += Json(std::string(key)).dump() + ':' + value.dump() + '}';
+    return object_text;
+}
+
 }  // namespace
 
 std::vector<Command> command_table() {
@@ -105,22 +113,50 @@ std::vector<Command> command_table() {
     table.push_back(command("get_recent_play_roots", Kind::sync, [](HostContext& context) -> CommandResult {
         return Json(settings::read_settings(context.settings_dir).recent_play_roots);
     }));
+    // The playlist with, beside its members, `version_stamp`: which version of the file was
+    // read, to be handed back on save. A playlist.brv that is no file fails with an object
+    // naming what it is, so that the editor can show it where it shows no other load failure.
     table.push_back(command(
         "load_playlist_file", Kind::sync,
         [](HostContext&, std::string play_root) -> CommandResult {
-            auto loaded = playlist::load_playlist_file(play_root);
-            if (!loaded) return Failure{Json(std::move(loaded.error()))};
-            return CommandValue::written(playlist::playlist_answer_text(loaded.value()));
+            playlist::VersionStamp stamp;
+            auto loaded = playlist::load_playlist_file(play_root, &stamp);
+            if (!loaded) {
+                auto& failure = loaded.error();
+                if (failure.not_a_file) return Failure{Json{{"kind", "not_a_file"}, {"message", failure.message}}};
+                return Failure{Json(std::move(failure.message))};
+            }
+            return CommandValue::written(
+                with_member(playlist::playlist_answer_text(loaded.value()), "version_stamp",
+                            Json(playlist::version_stamp_text(stamp))));
         },
         arg<std::string>("playRoot")));
+    // Without `versionStamp`, as it always was: the file is replaced whatever stands there.
+    // With it, the save is refused when playlist.brv has changed since that version, with an
+    // object carrying the stamp of what stands there now, and a save answers the new stamp.
     table.push_back(command(
         "save_playlist_file", Kind::sync,
-        [](HostContext&, std::string play_root, playlist::PlaylistFile file, std::string authored_with) -> CommandResult {
-            auto saved = playlist::save_playlist_file(play_root, std::move(file), std::move(authored_with));
-            if (!saved) return Failure{Json(std::move(saved.error()))};
-            return Json(nullptr);
+        [](HostContext&, std::string play_root, playlist::PlaylistFile file, std::string authored_with,
+           std::optional<playlist::VersionStamp> expected) -> CommandResult {
+            if (!expected) {
+                auto saved = playlist::save_playlist_file(play_root, std::move(file), std::move(authored_with));
+                if (!saved) return Failure{Json(std::move(saved.error()))};
+                return Json(nullptr);
+            }
+            auto saved = playlist::save_playlist_file(play_root, std::move(file), std::move(authored_with), *expected);
+            if (!saved) {
+                auto& failure = saved.error();
+                if (failure.changed_on_disk) {
+                    return Failure{Json{{"kind", "changed_on_disk"},
+                                        {"message", playlist::kChangedOnDiskText},
+                                        {"version_stamp", playlist::version_stamp_text(*failure.changed_on_disk)}}};
+                }
+                return Failure{Json(std::move(failure.problems))};
+            }
+            return Json(playlist::version_stamp_text(saved.value()));
         },
-        arg<std::string>("playRoot"), arg<playlist::PlaylistFile>("playlist"), arg<std::string>("authoredWith")));
+        arg<std::string>("playRoot"), arg<playlist::PlaylistFile>("playlist"), arg<std::string>("authoredWith"),
+        optional_arg<playlist::VersionStamp>("versionStamp")));
     // Where the play-root's nodes stood and which view aids were on, or null when nothing is
     // remembered. A damaged or foreign file fails with the reason, which the editor notes
     // before it starts afresh.

@@ -22,6 +22,14 @@ Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(c
     return playlist::playlist_from_json(value);
 }
 
+template <>
+Result<playlist::VersionStamp, std::string> decode_arg<playlist::VersionStamp>(const Json& value) {
+    if (!value.is_string()) return Failure{invalid_type_text(value, "a string")};
+    auto stamp = playlist::parse_version_stamp(value.get_ref<const std::string&>());
+    if (!stamp) return Failure{std::string("not a version stamp that load_playlist_file answered")};
+    return std::move(*stamp);
+}
+
 std::string decode_failure_text(std::string_view name, std::string_view key, std::string_view reason) {
     std::string text = "invalid args `";
     text += key;

@@ -6,6 +6,7 @@
 #include "common/json_describe.hpp"
 #include "common/result.hpp"
 #include "playlist/records.hpp"
+#include "playlist/version_stamp.hpp"
 
 namespace brivo::commands {
 
@@ -28,5 +29,9 @@ Result<JsonObject, std::string> decode_arg<JsonObject>(const Json& value);
 // The `playlist` argument: the file's record rules, over plain JSON.
 template <>
 Result<playlist::PlaylistFile, std::string> decode_arg<playlist::PlaylistFile>(const Json& value);
+
+// A stamp that load_playlist_file answered, handed back as it came.
+template <>
+Result<playlist::VersionStamp, std::string> decode_arg<playlist::VersionStamp>(const Json& value);
 
 }  // namespace brivo::commands

@@ -74,16 +74,27 @@ TEST_F(StorageCommands, RememberHowEachPlayRootLooked) {
     EXPECT_EQ(call("load_view_memory", {{"playRoot", "/a"}}), R"({"err":")" + name + R"( is not valid JSON"})");
 }
 
+// The playlist as loaded, without the version stamp that rides along with it.
+Json without_stamp(const std::string& envelope, std::string* stamp = nullptr) {
+    Json answer = Json::parse(envelope);
+    Json& ok = answer["ok"];
+    if (stamp) *stamp = ok.at("version_stamp").get<std::string>();
+    ok.erase("version_stamp");
+    return answer;
+}
+
 TEST_F(StorageCommands, LoadAndSaveAPlaylist) {
     const std::string play_root = root.string();
-    EXPECT_EQ(call("load_playlist_file", {{"playRoot", play_root}}),
+    std::string stamp;
+    EXPECT_EQ(without_stamp(call("load_playlist_file", {{"playRoot", play_root}}), &stamp).dump(),
               R"({"ok":{"play_start":"","media_path":".","playlist":[]}})");
+    EXPECT_EQ(stamp, "1:-");
     std::ofstream(root / "playlist.brv") << "{play_start: 'intro.mp4', playlist: [{type: 'video', file: 'videos/intro.mp4'}]}";
-    const std::string loaded = call("load_playlist_file", {{"playRoot", play_root}});
-    EXPECT_EQ(loaded, R"({"ok":{"play_start":"intro.mp4","media_path":".","playlist":[{"type":"video","id":"intro.mp4",)"
-                      R"("file":"videos/intro.mp4","serial_triggers":[],"time_triggers":[]}]}})");
+    const Json loaded = without_stamp(call("load_playlist_file", {{"playRoot", play_root}}));
+    EXPECT_EQ(loaded.dump(), R"({"ok":{"play_start":"intro.mp4","media_path":".","playlist":[{"type":"video","id":"intro.mp4",)"
+                             R"("file":"videos/intro.mp4","serial_triggers":[],"time_triggers":[]}]}})");
 
-    const Json playlist = Json::parse(loaded)["ok"];
+    const Json playlist = loaded["ok"];
     EXPECT_EQ(call("save_playlist_file", {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}}),
               R"({"ok":null})");
     EXPECT_NE(playlist_on_disk().find(R"("authored_with": "t")"), std::string::npos);
@@ -91,6 +102,57 @@ TEST_F(StorageCommands, LoadAndSaveAPlaylist) {
     std::ofstream(root / "playlist.brv") << "{";
     EXPECT_EQ(call("load_playlist_file", {{"playRoot", play_root}}),
               R"({"err":"unexpected end of input at line 1 column 2"})");
+
+    fs::remove(root / "playlist.brv");
+    fs::create_directory(root / "playlist.brv");
+    const Json refused = Json::parse(call("load_playlist_file", {{"playRoot", play_root}}))["err"];
+    EXPECT_EQ(refused.at("kind"), "not_a_file");
+    EXPECT_EQ(refused.at("message").get<std::string>().rfind("playlist.brv in this play-root is a folder", 0), 0u);
+}
+
+// Two hosts on one play-root, each with its own dispatcher, as two windows would be.
+TEST_F(StorageCommands, TheSecondOfTwoHostsToSaveIsToldOfTheFirstsChange) {
+    const std::string play_root = root.string();
+    std::ofstream(root / "playlist.brv") << "{play_start: 'intro.mp4', playlist: [{type: 'video', file: 'videos/intro.mp4'}]}";
+    HostContext other_context = context;
+    Dispatcher other{command_table(), other_context, workers, [](std::function<void()> f) { f(); }};
+    const auto call_other = [&](std::string_view name, const Json& args) {
+        std::string envelope;
+        other.dispatch(name, Payload::json(args), [&](Answer answer) { envelope = answer.envelope(); });
+        return envelope;
+    };
+    std::string mine, theirs;
+    Json playlist = without_stamp(call("load_playlist_file", {{"playRoot", play_root}}), &mine)["ok"];
+    Json their_playlist = without_stamp(call_other("load_playlist_file", {{"playRoot", play_root}}), &theirs)["ok"];
+
+    playlist["playlist"][0]["volume"] = 10;
+    const Json saved = Json::parse(call(
+        "save_playlist_file",
+        {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}, {"versionStamp", mine}}));
+    ASSERT_TRUE(saved.contains("ok")) << saved.dump();
+    EXPECT_NE(saved["ok"].get<std::string>(), mine);
+    const std::string first_change = playlist_on_disk();
+
+    their_playlist["playlist"][0]["volume"] = 20;
+    const Json save_args = {
+        {"playRoot", play_root}, {"playlist", their_playlist}, {"authoredWith", "t"}, {"versionStamp", theirs}};
+    const Json refused = Json::parse(call_other("save_playlist_file", save_args))["err"];
+    EXPECT_EQ(refused.at("kind"), "changed_on_disk");
+    EXPECT_EQ(refused.at("message"), "playlist.brv was changed by another program since it was opened.");
+    EXPECT_EQ(refused.at("version_stamp"), saved["ok"]);
+    EXPECT_EQ(playlist_on_disk(), first_change);
+
+    Json overwrite = save_args;
+    overwrite["versionStamp"] = refused.at("version_stamp");
+    EXPECT_TRUE(Json::parse(call_other("save_playlist_file", overwrite)).contains("ok"));
+    EXPECT_NE(playlist_on_disk().find(R"("volume": 20)"), std::string::npos);
+
+    overwrite["versionStamp"] = "not a stamp";
+    EXPECT_EQ(call_other("save_playlist_file", overwrite),
+              R"({"err":"invalid args `versionStamp` for command `save_playlist_file`: not a version stamp that )"
+              R"(load_playlist_file answered"})");
+    overwrite["versionStamp"] = nullptr;
+    EXPECT_EQ(call_other("save_playlist_file", overwrite), R"({"ok":null})");
 }
 
 TEST_F(StorageCommands, RefusedSaveAnswersTheListAndTouchesNothing) {

@@ -79,14 +79,49 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
     }
 }
 
+FileVersion version_of(const struct stat& info) {
+    return FileVersion{static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                       static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 }  // namespace
+
+Result<std::optional<FileVersion>, std::string> file_version(const std::string& path) {
+    if (has_nul(path)) return os_failure(EINVAL);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileVersion>();
+        return os_failure(errno);
+    }
+    return std::optional<FileVersion>(version_of(info));
+}
+
+FileKind file_kind(const std::string& path) {
+    if (has_nul(path)) return FileKind::nothing;  // such a path names nothing here
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode)) return FileKind::regular;
+        if (S_ISDIR(info.st_mode)) return FileKind::folder;
+        if (S_ISFIFO(info.st_mode)) return FileKind::pipe;
+        if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return FileKind::device;
+        if (S_ISSOCK(info.st_mode)) return FileKind::socket;
+        return FileKind::other;
+    }
+    const int error = errno;
+    if (error == ELOOP) return FileKind::link_loop;
+    if (error != ENOENT && error != ENOTDIR) return FileKind::other;
+    struct stat link {};
+    if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return FileKind::dangling_link;
+    return FileKind::nothing;
+}
 
 bool is_regular_file(const std::string& path) {
     struct stat info {};
     return !has_nul(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-Result<std::string, std::string> read_file(const std::string& path, std::uint64_t max_size) {
+Result<std::string, std::string> read_file(const std::string& path, std::uint64_t max_size, FileVersion* version) {
     if (has_nul(path)) return os_failure(EINVAL);
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -96,6 +131,7 @@ Result<std::string, std::string> read_file(const std::string& path, std::uint64_
     if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
     if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
     if (static_cast<std::uint64_t>(info.st_size) > max_size) return os_failure(EFBIG);
+    if (version) *version = version_of(info);
     std::string content;
     content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
@@ -113,7 +149,8 @@ Result<std::string, std::string> read_file(const std::string& path, std::uint64_
     return content;
 }
 
-Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes) {
+Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes,
+                                                 const ReplaceCheck& check) {
     if (has_nul(link_or_path)) return os_failure(EINVAL);
     // Renaming over a link would replace the link; a link shared on purpose (one playlist
     // for several play-roots) must go on leading to the new content.
@@ -155,8 +192,19 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
     if (exists && S_ISREG(existing.st_mode)) ::fchmod(file.get(), existing.st_mode & 07777);
     if (int error = write_all(file.get(), bytes)) return abandon(error);
     if (::fsync(file.get()) != 0) return abandon(errno);
+    // Taken from the file itself: a rename keeps its identity and time, and another
+    // program's write after the rename must not pass for ours.
+    struct stat written {};
+    if (check.written && ::fstat(file.get(), &written) != 0) return abandon(errno);
     if (int error = close_now(file)) return abandon(error);
+    if (check.before_replacing) {
+        if (auto refusal = check.before_replacing(path)) {
+            ::unlink(temporary.c_str());
+            return Failure{std::move(*refusal)};
+        }
+    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
+    if (check.written) *check.written = version_of(written);
 
     // Make the rename itself durable; the new content is in place either way.
     FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -24,7 +24,57 @@ DWORD write_all(HANDLE file, std::string_view bytes) {
     return 0;
 }
 
+std::int64_t unix_ns(const FILETIME& time) {
+    // 100 ns ticks since 1601.
+    const auto ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return (ticks - 116'444'736'000'000'000) * 100;
+}
+
+FileVersion version_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    return FileVersion{(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                       unix_ns(info.ftLastWriteTime), info.dwVolumeSerialNumber,
+                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool nothing_there(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 }  // namespace
+
+Result<std::optional<FileVersion>, std::string> file_version(const std::string& path) {
+    if (has_nul(path)) return os_failure(ERROR_INVALID_NAME);
+    KernelHandle file = open_for_attributes(path);
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        if (nothing_there(error)) return std::optional<FileVersion>();
+        return os_failure(error);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return os_failure(::GetLastError());
+    return std::optional<FileVersion>(version_of(info));
+}
+
+FileKind file_kind(const std::string& path) {
+    if (has_nul(path)) return FileKind::nothing;  // such a path names nothing here
+    // The entry itself, not what it leads to: only so can a link to nothing be told from nothing.
+    const DWORD attributes = ::GetFileAttributesW(to_utf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return nothing_there(::GetLastError()) ? FileKind::nothing : FileKind::other;
+    KernelHandle file = open_for_attributes(path);
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return FileKind::other;
+        if (error == ERROR_CANT_RESOLVE_FILENAME) return FileKind::link_loop;
+        return nothing_there(error) ? FileKind::dangling_link : FileKind::other;
+    }
+    switch (::GetFileType(file.get())) {
+        case FILE_TYPE_DISK: break;
+        case FILE_TYPE_PIPE: return FileKind::pipe;
+        case FILE_TYPE_CHAR: return FileKind::device;
+        default: return FileKind::other;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return FileKind::other;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::folder : FileKind::regular;
+}
 
 bool is_regular_file(const std::string& path) {
     KernelHandle file = open_for_attributes(path);
@@ -33,7 +83,7 @@ bool is_regular_file(const std::string& path) {
            ::GetFileInformationByHandle(file.get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-Result<std::string, std::string> read_file(const std::string& path, std::uint64_t max_size) {
+Result<std::string, std::string> read_file(const std::string& path, std::uint64_t max_size, FileVersion* version) {
     if (has_nul(path)) return os_failure(ERROR_INVALID_NAME);
     KernelHandle file(::CreateFileW(to_utf16(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -44,6 +94,11 @@ Result<std::string, std::string> read_file(const std::string& path, std::uint64_
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) return os_failure(::GetLastError());
     if (static_cast<std::uint64_t>(size.QuadPart) > max_size) return os_failure(ERROR_FILE_TOO_LARGE);
+    if (version) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(file.get(), &info)) return os_failure(::GetLastError());
+        *version = version_of(info);
+    }
     std::string content;
     content.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[65536];
@@ -153,7 +208,8 @@ DWORD replace_keeping_metadata(const std::wstring& target, const std::wstring& r
 
 }  // namespace
 
-Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes) {
+Result<std::monostate, std::string> replace_file(const std::string& link_or_path, std::string_view bytes,
+                                                 const ReplaceCheck& check) {
     if (has_nul(link_or_path)) return os_failure(ERROR_INVALID_NAME);
     // Moving onto a link would replace the link; a link shared on purpose (one playlist for
     // several play-roots) must go on leading to the new content.
@@ -201,16 +257,34 @@ Result<std::monostate, std::string> replace_file(const std::string& link_or_path
     if (DWORD error = write_all(file.get(), bytes)) return abandon(error);
     if (!::FlushFileBuffers(file.get())) return abandon(::GetLastError());
     if (DWORD error = close_now(file)) return abandon(error);
+    if (check.before_replacing) {
+        if (auto refusal = check.before_replacing(path)) {
+            ::DeleteFileW(temporary.c_str());
+            return Failure{std::move(*refusal)};
+        }
+    }
+    // The replacement below may keep the old file's identity rather than the new one's, so the
+    // version is read from the file in place. A write by another program in the moment
+    // between would pass for ours; the window is as short as it can be made here. The save
+    // has happened whatever this finds: a version that cannot be read is left as one that
+    // matches no file, so that the next check asks rather than overwrites.
+    const auto note_written = [&]() -> Result<std::monostate, std::string> {
+        if (check.written) {
+            auto version = file_version(path);
+            *check.written = version && version.value() ? *version.value() : FileVersion{};
+        }
+        return std::monostate{};
+    };
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Write-through: the call returns once the rename itself is on the disk.
         if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return abandon(::GetLastError());
-        return std::monostate{};
+        return note_written();
     }
     const std::wstring backup =
         to_utf16(join_path(folder, temporary_name(name, ::GetCurrentProcessId(), counter.fetch_add(1))));
     if (DWORD error = replace_keeping_metadata(target, temporary, backup)) return abandon(error);
-    return std::monostate{};
+    return note_written();
 }
 
 struct ReadOnlyFile::State {

@@ -1,6 +1,9 @@
 #include "playlist/load_save.hpp"
 
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,27 +55,85 @@ PlaylistFile assign_ids(RawPlaylistFile raw) {
     return file;
 }
 
-Result<PlaylistFile, std::string> load_playlist_file(const std::string& play_root) {
+namespace {
+
+std::string not_a_file_text(platform::FileKind kind) {
+    const char* what = "not a regular file";
+    switch (kind) {
+        case platform::FileKind::folder: what = "a folder, not a file"; break;
+        case platform::FileKind::pipe: what = "a named pipe (FIFO), not a file"; break;
+        case platform::FileKind::device: what = "a device, not a file"; break;
+        case platform::FileKind::socket: what = "a socket, not a file"; break;
+        case platform::FileKind::link_loop: what = "a symbolic link that leads round in a loop"; break;
+        case platform::FileKind::dangling_link: what = "a symbolic link to a file that doesn't exist"; break;
+        default: break;
+    }
+    return std::string("playlist.brv in this play-root is ") + what +
+           ". Move it out of the way or replace it with a playlist file, then open the play-root again.";
+}
+
+// The save proper; `expected`, when given, is checked just before the file is replaced.
+Result<VersionStamp, SaveFailure> save(const std::string& play_root, PlaylistFile file, std::string authored_with,
+                                       const VersionStamp* expected) {
+    std::vector<std::string> problems = save_check(file, play_root);
+    if (!problems.empty()) return Failure{SaveFailure{std::move(problems), std::nullopt}};
+    file.authored_with = std::move(authored_with);
+    const std::string text = playlist_file_text(file);
+
+    std::optional<VersionStamp> changed;
+    platform::FileVersion written;
+    platform::ReplaceCheck check;
+    if (expected) {
+        check.written = &written;
+        check.before_replacing = [&](const std::string& target) -> std::optional<std::string> {
+            auto matches = still_matches(*expected, target);
+            if (!matches) return std::move(matches.error());
+            if (matches.value()) return std::nullopt;
+            auto now = current_stamp(target);
+            if (!now) return std::move(now.error());
+            changed = std::move(now.value());
+            return std::string(kChangedOnDiskText);
+        };
+    }
+    auto replaced = platform::replace_file(platform::join_path(play_root, kFileName), text, check);
+    if (!replaced) return Failure{SaveFailure{{std::move(replaced.error())}, std::move(changed)}};
+    return expected ? stamp_of(written, text) : VersionStamp{};
+}
+
+}  // namespace
+
+Result<PlaylistFile, LoadFailure> load_playlist_file(const std::string& play_root, VersionStamp* stamp) {
     const std::string path = platform::join_path(play_root, kFileName);
-    if (!platform::is_regular_file(path)) return PlaylistFile{};
+    platform::FileVersion version;
+    auto text = platform::read_file(path, std::numeric_limits<std::uint64_t>::max(), &version);
+    if (!text) {
+        // Why the read failed is asked only now: the common case pays for one open.
+        switch (const auto kind = platform::file_kind(path)) {
+            case platform::FileKind::nothing:
+                if (stamp) *stamp = VersionStamp{};
+                return PlaylistFile{};
+            case platform::FileKind::regular:
+            case platform::FileKind::other: return Failure{LoadFailure{std::move(text.error()), false}};
+            default: return Failure{LoadFailure{not_a_file_text(kind), true}};
+        }
+    }
+    if (stamp) *stamp = stamp_of(version, text.value());
     // The text goes as soon as it is read: with the records it takes about twice the file.
-    auto raw = [&]() -> Result<RawPlaylistFile, std::string> {
-        auto text = platform::read_file(path);
-        if (!text) return Failure{std::move(text.error())};
-        return read_playlist_text(text.value());
-    }();
-    if (!raw) return Failure{std::move(raw.error())};
+    auto raw = read_playlist_text(std::exchange(text.value(), std::string()));
+    if (!raw) return Failure{LoadFailure{std::move(raw.error()), false}};
     return assign_ids(std::move(raw.value()));
 }
 
 Result<std::monostate, std::vector<std::string>> save_playlist_file(const std::string& play_root, PlaylistFile file,
                                                                     std::string authored_with) {
-    std::vector<std::string> problems = save_check(file, play_root);
-    if (!problems.empty()) return Failure{std::move(problems)};
-    file.authored_with = std::move(authored_with);
-    auto written = platform::replace_file(platform::join_path(play_root, kFileName), playlist_file_text(file));
-    if (!written) return Failure{std::vector<std::string>{std::move(written.error())}};
+    auto saved = save(play_root, std::move(file), std::move(authored_with), nullptr);
+    if (!saved) return Failure{std::move(saved.error().problems)};
     return std::monostate{};
+}
+
+Result<VersionStamp, SaveFailure> save_playlist_file(const std::string& play_root, PlaylistFile file,
+                                                     std::string authored_with, const VersionStamp& expected) {
+    return save(play_root, std::move(file), std::move(authored_with), &expected);
 }
 
 }  // namespace brivo::playlist

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <filesystem>
@@ -75,11 +77,30 @@ TEST_F(LoadSave, MissingFileLoadsEmptyAndCannotBeSavedAsIs) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"images", "videos"}));
 }
 
-TEST_F(LoadSave, FolderInPlaceOfTheFileLoadsEmpty) {
-    fs::create_directory(root / "playlist.brv");
-    auto loaded = load_playlist_file(root.string());
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded.value(), PlaylistFile{});
+// Loading it as an empty playlist would end in a save that cannot replace it.
+TEST_F(LoadSave, APlaylistThatIsNoFileFailsNamingWhatItIs) {
+    const fs::path file = root / "playlist.brv";
+    std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { fs::create_directory(file); }, "a folder, not a file"},
+    };
+#ifndef _WIN32
+    cases.push_back({[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "a named pipe (FIFO), not a file"});
+    cases.push_back({[&] { fs::create_symlink(file, file); }, "a symbolic link that leads round in a loop"});
+    cases.push_back({[&] { fs::create_symlink(root / "gone.brv", file); }, "a symbolic link to a file that doesn't exist"});
+#endif
+    for (const auto& [make, what] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(file);
+        make();
+        VersionStamp stamp{platform::FileVersion{1, 2, 3, 4}, 5};
+        auto loaded = load_playlist_file(root.string(), &stamp);
+        ASSERT_FALSE(loaded);
+        EXPECT_TRUE(loaded.error().not_a_file);
+        EXPECT_EQ(loaded.error().message, "playlist.brv in this play-root is " + what +
+                                              ". Move it out of the way or replace it with a playlist file, then "
+                                              "open the play-root again.");
+        EXPECT_EQ(stamp, (VersionStamp{platform::FileVersion{1, 2, 3, 4}, 5}));
+    }
 }
 
 TEST_F(LoadSave, UnreadableContentFailsWithTheReason) {
@@ -96,7 +117,8 @@ TEST_F(LoadSave, UnreadableContentFailsWithTheReason) {
         write_playlist(content);
         auto loaded = load_playlist_file(root.string());
         ASSERT_FALSE(loaded);
-        EXPECT_EQ(loaded.error(), expected);
+        EXPECT_EQ(loaded.error().message, expected);
+        EXPECT_FALSE(loaded.error().not_a_file);
     }
 }
 
@@ -118,7 +140,7 @@ TEST_F(LoadSave, GeneratesIdsAfterReservingTheWrittenOnes) {
         SCOPED_TRACE(content);
         write_playlist(content);
         auto loaded = load_playlist_file(root.string());
-        ASSERT_TRUE(loaded) << loaded.error();
+        ASSERT_TRUE(loaded) << loaded.error().message;
         EXPECT_EQ(ids(loaded.value()), expected);
     }
 }
@@ -130,7 +152,7 @@ TEST_F(LoadSave, GeneratesIdsForManyItemsSharingAFile) {
     write_playlist(content + "]}");
 
     auto loaded = load_playlist_file(root.string());
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.error().message;
     const auto& items = loaded.value().playlist;
     ASSERT_EQ(items.size(), kItems + 1u);
     EXPECT_EQ(items[1].id, "a.mp4");
@@ -150,7 +172,7 @@ TEST_F(LoadSave, HandEditedFileSavesAsPlainJson) {
   play_start: 'intro.mp4',
 })");
     auto loaded = load_playlist_file(root.string());
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.error().message;
     // The editor sends the items in traversal order; the back end keeps the order it gets.
     PlaylistFile file = loaded.value();
     std::swap(file.playlist[0], file.playlist[1]);
@@ -289,7 +311,7 @@ TEST_F(LoadSave, ASaveRemovesWhatKilledSavesLeftBehind) {
         ::kill(saver, SIGKILL);
         ::waitpid(saver, nullptr, 0);
         auto loaded = load_playlist_file(root.string());
-        ASSERT_TRUE(loaded) << loaded.error();
+        ASSERT_TRUE(loaded) << loaded.error().message;
         EXPECT_EQ(loaded.value().playlist.size(), file.playlist.size());
     }
     ASSERT_TRUE(save_playlist_file(root.string(), file, "tool"));
@@ -311,6 +333,120 @@ TEST_F(LoadSave, SaveWritesThroughALinkedPlaylist) {
     fs::remove(shared);
 }
 #endif
+
+// Two editors of one play-root, as two windows or two authors on a shared folder: the
+// second save must not silently undo the first.
+TEST_F(LoadSave, ASaveOverAnotherEditorsSaveIsRefusedUntilItOverwritesKnowingly) {
+    write_playlist("{play_start: 'intro.mp4', playlist: [{type: 'video', file: 'videos/intro.mp4'}]}");
+    VersionStamp first_stamp, second_stamp;
+    PlaylistFile first = load_playlist_file(root.string(), &first_stamp).value();
+    PlaylistFile second = load_playlist_file(root.string(), &second_stamp).value();
+    const auto clean = std::vector<std::string>{"images", "playlist.brv", "videos"};
+
+    first.playlist[0].volume = 10;
+    auto saved = save_playlist_file(root.string(), first, "tool", first_stamp);
+    ASSERT_TRUE(saved) << saved.error().problems[0];
+    const std::string first_text = playlist_text();
+
+    second.playlist[0].volume = 20;
+    auto refused = save_playlist_file(root.string(), second, "tool", second_stamp);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().problems, std::vector<std::string>{kChangedOnDiskText});
+    ASSERT_TRUE(refused.error().changed_on_disk);
+    EXPECT_EQ(playlist_text(), first_text);
+    EXPECT_EQ(entries(), clean);
+
+    // The first editor holds the stamp of what it wrote, so its next save goes through; that
+    // is again a change the second editor has not seen.
+    first.playlist[0].volume = 11;
+    auto saved_again = save_playlist_file(root.string(), first, "tool", saved.value());
+    ASSERT_TRUE(saved_again) << saved_again.error().problems[0];
+    auto stale = save_playlist_file(root.string(), second, "tool", *refused.error().changed_on_disk);
+    ASSERT_FALSE(stale);
+    ASSERT_TRUE(stale.error().changed_on_disk);
+    EXPECT_NE(playlist_text().find("\"volume\": 11"), std::string::npos);
+
+    auto overwritten = save_playlist_file(root.string(), second, "tool", *stale.error().changed_on_disk);
+    ASSERT_TRUE(overwritten) << overwritten.error().problems[0];
+    EXPECT_NE(playlist_text().find("\"volume\": 20"), std::string::npos);
+    EXPECT_EQ(entries(), clean);
+
+    // A save without a stamp replaces whatever stands there, as it always did.
+    write_playlist("{}");
+    ASSERT_TRUE(save_playlist_file(root.string(), first, "tool"));
+}
+
+// Whatever another program does to the file between load and save counts as a change,
+// down to a rewrite of the same size that puts the old time back.
+TEST_F(LoadSave, AnOutsideChangeBetweenLoadAndSaveRefusesTheSave) {
+    const fs::path file = root / "playlist.brv";
+    const std::string original = "{play_start: 'intro.mp4', playlist: [{type: 'video', file: 'videos/intro.mp4'}]}";
+    const std::pair<std::string, std::function<void()>> cases[] = {
+        {"rewritten in place", [&] { write_playlist(original + "\n// edited elsewhere"); }},
+        {"rewritten with its size and time kept",
+         [&] {
+             const auto time = fs::last_write_time(file);
+             std::string changed = original;
+             changed.replace(changed.find("intro.mp4"), 9, "other.mp4");
+             write_playlist(changed);
+             fs::last_write_time(file, time);
+         }},
+        {"replaced by a copy of itself",
+         [&] {
+             const fs::path copy = root / "copy.brv";
+             fs::copy_file(file, copy);
+             fs::last_write_time(copy, fs::last_write_time(file));
+             fs::rename(copy, file);
+         }},
+        {"removed", [&] { fs::remove(file); }},
+        {"created where there was none", [&] { write_playlist(original); }},
+    };
+    PlaylistFile edited;
+    edited.play_start = "intro.mp4";
+    edited.playlist.push_back(Item{.type = "video", .id = "intro.mp4", .file = "videos/intro.mp4", .volume = 5});
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove(file);
+        if (what != "created where there was none") write_playlist(original);
+        VersionStamp stamp;
+        ASSERT_TRUE(load_playlist_file(root.string(), &stamp));
+        change();
+        const bool exists = fs::exists(file);
+        const std::string on_disk = exists ? playlist_text() : "";
+        auto saved = save_playlist_file(root.string(), edited, "tool", stamp);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().problems, std::vector<std::string>{kChangedOnDiskText});
+        ASSERT_TRUE(saved.error().changed_on_disk);
+        EXPECT_EQ(fs::exists(file), exists);
+        if (exists) {
+            EXPECT_EQ(playlist_text(), on_disk);
+        }
+        // What the refusal reports is what stands there now.
+        ASSERT_TRUE(save_playlist_file(root.string(), edited, "tool", *saved.error().changed_on_disk));
+    }
+}
+
+TEST(VersionStamps, CarryAContentHashOnlyWhereTimesMayNotMove) {
+    const std::int64_t now = 1'700'000'000'123'456'789;
+    const std::int64_t hour = 3'600'000'000'000;
+    const std::pair<std::int64_t, bool> cases[] = {
+        {now - hour + 5, false},       // old enough, to the nanosecond
+        {now - hour - 123'456'789, true},  // whole seconds: the file system may keep no finer time
+        {now - 1'000'000'000, true},   // so recent that a further change may share its time
+        {now + hour + 7, true},        // in the future: a clock that cannot be trusted
+    };
+    for (const auto& [modified, hashed] : cases) {
+        SCOPED_TRACE(modified);
+        const VersionStamp stamp = stamp_of(platform::FileVersion{3, modified, 7, 9}, "abc", now);
+        EXPECT_EQ(stamp.content_hash.has_value(), hashed);
+        EXPECT_EQ(parse_version_stamp(version_stamp_text(stamp)), stamp);
+    }
+    EXPECT_EQ(parse_version_stamp(version_stamp_text(VersionStamp{})), VersionStamp{});
+    for (const char* text : {"", "1", "2:-", "1:-:", "1:1:2:3:4", "1:1:2:3:4:5:-", "1:a:2:3:4:-", "1:-1:2:3:4:-",
+                             "1:1:2:3:4:xyz", "1:1:2:3:4:", "1:+1:2:3:4:-", "1:1:2:3:4:11111111111111111"}) {
+        EXPECT_FALSE(parse_version_stamp(text)) << text;
+    }
+}
 
 // The editor numbers the id of an item placed from a file the same way.
 TEST(SharedCases, IdsAssignedOnLoadAgreeWithTheEditor) {

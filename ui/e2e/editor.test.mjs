@@ -154,6 +154,52 @@ describe('saving', () => {
   });
 });
 
+// Two hosts on one play-root stand for two windows, or two authors on a shared folder.
+describe('a playlist.brv changed by another program', () => {
+  const onDisk = (root) => readFileSync(join(root, 'playlist.brv'), 'utf8');
+  const saved = (page) => page.locator('.editor-shell__toast').waitFor();
+
+  it('is asked about before a save would overwrite it: Cancel keeps editing, OK overwrites', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+    const first = await openEditor(root);
+    const second = await openEditor(root);
+    await edit(first.page, 40);
+    await chooseMenu(first.page, 'File', 'Save');
+    await saved(first.page);
+    const firstChange = onDisk(root);
+    assert.match(firstChange, /"volume": 40/);
+
+    await edit(second.page, 60);
+    await chooseMenu(second.page, 'File', 'Save');
+    await dialog(second.page).waitFor();
+    assert.match(await dialog(second.page).textContent(), /playlist\.brv was changed by another program since it was opened\./);
+    await answer(second.page, 'Cancel');
+    assert.equal(onDisk(root), firstChange);
+    assert.equal(await second.page.locator('.summary-strip__dirty').count(), 1);
+    assert.equal(await second.page.locator('.editor-shell__error-overlay').count(), 0);
+
+    await chooseMenu(second.page, 'File', 'Save');
+    await answer(second.page, 'OK');
+    await saved(second.page);
+    assert.match(onDisk(root), /"volume": 60/);
+
+    // The first host's version is gone now, so it is asked in turn; the second holds the
+    // version it wrote and saves again without a question.
+    await edit(first.page, 41);
+    await chooseMenu(first.page, 'File', 'Save');
+    await dialog(first.page).waitFor();
+    await answer(first.page, 'Cancel');
+    await edit(second.page, 61);
+    await second.page.locator('.summary-strip__dirty').waitFor();
+    await chooseMenu(second.page, 'File', 'Save');
+    await second.page.waitForFunction(() => document.querySelector('.summary-strip__dirty') === null);
+    assert.match(onDisk(root), /"volume": 61/);
+    assert.equal(await dialog(second.page).count(), 0);
+    await first.done();
+    await second.done();
+  });
+});
+
 describe('the unsaved-changes guard', () => {
   const waysOut = {
     'open play-root': {

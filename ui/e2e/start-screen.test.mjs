@@ -1,4 +1,6 @@
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { choosePlayRoot, chromiumForFile, makePlayRoot, openStartScreen, temporaryFolder } from './support/harness.mjs';
@@ -43,6 +45,20 @@ describe('start screen', () => {
     assert.match(await card.textContent(), /This folder doesn't look like a valid play-root — expected at least one file in videos\/ and one in images\//);
     await card.getByRole('button', { name: 'OK' }).click();
     await card.waitFor({ state: 'detached' });
+    await done();
+  });
+
+  it('names a playlist.brv that is no file on the error card and opens nothing', async () => {
+    const { server, page, done } = await openApp();
+    const root = validPlayRoot();
+    mkdirSync(join(root, 'playlist.brv'));
+    await server.pick({ path: root });
+    await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+    const card = page.getByRole('alert');
+    await card.waitFor();
+    assert.match(await card.textContent(), /Can't open this folder/);
+    assert.match(await card.textContent(), /playlist\.brv in this play-root is a folder, not a file\./);
+    assert.equal(await page.locator('.editor-shell, .loading-screen').count(), 0);
     await done();
   });
 

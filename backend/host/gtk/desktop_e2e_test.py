@@ -422,6 +422,28 @@ class DesktopApp(unittest.TestCase):
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
+    def test_a_save_over_a_change_made_elsewhere_asks_first_and_a_playlist_that_is_no_file_is_named(self):
+        item = {'type': 'video', 'id': 'a', 'file': 'videos/a.webm', 'serial_triggers': [], 'time_triggers': []}
+        root = self.make_play_root('changed', {'play_start': 'a', 'media_path': '.', 'playlist': [item]},
+                                   videos=['a.webm'], images=['logo.png'])
+        self.open_last_play_root(root, 'document.querySelector(".editor-shell")')
+        elsewhere = '{"play_start": "a", "playlist": [] /* written by another program */}'
+        with open(os.path.join(root, 'playlist.brv'), 'w') as f:
+            f.write(elsewhere)
+        self.choose_menu_item('File', 'Save')
+        title = 'playlist.brv changed on disk'
+        wait_until(lambda: self.x11.window_titled(title), 10, 'the question shows')
+        self.x11.request_close(self.x11.window_titled(title))
+        wait_until(lambda: not self.x11.window_titled(title), 10, 'the question goes, answering Cancel')
+        with open(os.path.join(root, 'playlist.brv')) as f:
+            self.assertEqual(f.read(), elsewhere, 'nothing is written')
+
+        os.remove(os.path.join(root, 'playlist.brv'))
+        os.mkdir(os.path.join(root, 'playlist.brv'))
+        self.open_last_play_root(root, 'document.querySelector(".play-root-picker__error")')
+        self.assertIn('playlist.brv in this play-root is a folder, not a file.',
+                      self.driver.run('return document.querySelector(".play-root-picker__error").textContent;'))
+
     def test_accents_above_capitals_stay_whole_in_one_line_texts(self):
         names = ['Übersicht.png', 'Äußeres Ötztal.png', 'ÉÂÅ.png']
         items = [{'type': 'image', 'id': name, 'file': 'images/' + name, 'timeout': 5,

@@ -51,6 +51,29 @@ expect '{"ok":"videos/b.mp4"}' pick_relink_file "{\"playRoot\":\"$root\",\"subfo
 expect '{"err":"Selected file must be directly inside videos/"}' \
   pick_relink_file "{\"playRoot\":\"$root\",\"subfolder\":\"videos\"}" --pick "$root/images/p.png"
 
+# Two editors of one play-root, as two processes: the second save is refused, saying why,
+# and the first change stays on disk until the second overwrites it knowingly.
+printf '%s' '{play_start: "b.mp4", playlist: [{type: "video", file: "videos/b.mp4"}]}' >"$root/playlist.brv"
+member() {  # member NAME... : reads an answer on standard input, prints the member at that path
+  python3 -c 'import json, sys
+value = json.load(sys.stdin)
+for key in sys.argv[1:]: value = value[key]
+print(value)' "$@"
+}
+save_volume() {  # save_volume VOLUME STAMP
+  "$bin" invoke save_playlist_file "{\"playRoot\":\"$root\",\"authoredWith\":\"t\",\"versionStamp\":\"$2\",\"playlist\":{\"play_start\":\"b.mp4\",\"playlist\":[{\"type\":\"video\",\"id\":\"b.mp4\",\"file\":\"videos/b.mp4\",\"volume\":$1}]}}"
+}
+first=$("$bin" invoke load_playlist_file "{\"playRoot\":\"$root\"}" | member ok version_stamp)
+second=$("$bin" invoke load_playlist_file "{\"playRoot\":\"$root\"}" | member ok version_stamp)
+save_volume 10 "$first" >/dev/null
+refused=$(save_volume 20 "$second")
+if [ "$(echo "$refused" | member err kind)" != changed_on_disk ] || ! grep -q '"volume": 10' "$root/playlist.brv"; then
+  echo "FAIL: a save over another process's save: $refused"; failures=$((failures + 1))
+fi
+save_volume 20 "$(echo "$refused" | member err version_stamp)" >/dev/null
+grep -q '"volume": 20' "$root/playlist.brv" || { echo "FAIL: a knowing overwrite did not write"; failures=$((failures + 1)); }
+rm "$root/playlist.brv"
+
 # A value nested deeper than the stack could recurse, with members after it (an argument
 # is at most 128 KiB here, so 50,000 levels).
 deep=$(printf '%*s' 50000 '' | tr ' ' '[')$(printf '%*s' 50000 '' | tr ' ' ']')

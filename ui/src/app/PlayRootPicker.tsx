@@ -20,7 +20,7 @@ export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootP
     setBusy(true);
     setError(null);
     try {
-      setError(await openFromStartScreen(commands, path, loadTarget));
+      setError(await openFromStartScreen(commands, path, loadTarget, setError));
     } finally {
       setBusy(false);
     }

@@ -7,15 +7,19 @@ import type { PlayRootCommands } from './openSequence';
 const scan: PlayRootScan = { videos: [{ name: 'a.mp4', relative_path: 'videos/a.mp4' }], images: [] };
 const valid: PlayRootValidation = { valid: true, error: null, video_count: 1, image_count: 1 };
 const playlist = { items: [] } as never;
+const loaded = { playlist, versionStamp: 'v1' };
+const notAFile = { kind: 'not_a_file', message: 'playlist.brv in this play-root is a folder, not a file.' };
 
 // Records every command in order; `fail` names the command that rejects.
-function fakeCommands(options: { validation?: PlayRootValidation; fail?: keyof PlayRootCommands; load?: Promise<never>; viewMemory?: unknown } = {}) {
+function fakeCommands(
+  options: { validation?: PlayRootValidation; fail?: keyof PlayRootCommands; failure?: unknown; load?: Promise<never>; viewMemory?: unknown } = {},
+) {
   const calls: string[] = [];
   const step =
     <T,>(name: keyof PlayRootCommands, value: T) =>
     async (path?: string) => {
       calls.push(path === undefined ? name : `${name} ${path}`);
-      if (options.fail === name) throw 'refused';
+      if (options.fail === name) throw options.failure ?? 'refused';
       return value;
     };
   const commands: PlayRootCommands = {
@@ -23,7 +27,7 @@ function fakeCommands(options: { validation?: PlayRootValidation; fail?: keyof P
     scan: step('scan', scan),
     remember: step('remember', undefined),
     grant: step('grant', undefined),
-    load: options.load ? async (path) => (calls.push(`load ${path}`), options.load!) : step('load', playlist),
+    load: options.load ? async (path) => (calls.push(`load ${path}`), options.load!) : step('load', loaded),
     recent: step('recent', ['/p']),
     viewMemory: step('viewMemory', options.viewMemory ?? null),
   };
@@ -39,9 +43,9 @@ describe('opening from the start screen', () => {
     expect(calls).toEqual(['validate /p', 'scan /p', 'remember /p', 'grant /p', 'load /p']);
     expect(target.setPending).not.toHaveBeenCalled();
 
-    resolveLoad(playlist);
+    resolveLoad(loaded as never);
     await vi.waitFor(() => expect(target.setRecent).toHaveBeenCalledWith(['/p']));
-    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist, viewMemory: null });
+    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist, versionStamp: 'v1', viewMemory: null });
     expect(calls.slice(-2)).toEqual(['viewMemory /p', 'recent']);
   });
 
@@ -77,6 +81,21 @@ describe('opening from the start screen', () => {
     warn.mockRestore();
   });
 
+  // Another load failure shows nothing; a playlist.brv that is no file shows on the card,
+  // since the folder cannot be opened until the author moves it away.
+  it.each([
+    ['a playlist that cannot be read', 'unexpected end of input', []],
+    ['a playlist.brv that is no file', notAFile, [notAFile.message]],
+  ])('after %s shows %j on the error card', async (_, failure, shown) => {
+    const { commands, target } = fakeCommands({ fail: 'load', failure });
+    const refused = vi.fn();
+    expect(await openFromStartScreen(commands, '/p', target, refused)).toBeNull();
+    // The load is not awaited; the fakes answer at once, so one turn of the event loop ends it.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(refused.mock.calls.map(([text]) => text as string)).toEqual(shown);
+    expect(target.setPending).not.toHaveBeenCalled();
+  });
+
   it('keeps the recent list when refreshing it fails, but still hands the play-root over', async () => {
     const { commands, target } = fakeCommands({ fail: 'recent' });
     await openFromStartScreen(commands, '/p', target);
@@ -101,14 +120,17 @@ describe('opening a recent play-root from the editor', () => {
     const { calls, commands, target } = fakeCommands();
     await openFromEditor(commands, '/p', target, vi.fn());
     expect(calls).toEqual(['validate /p', 'scan /p', 'remember /p', 'grant /p', 'load /p', 'viewMemory /p', 'recent']);
-    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist, viewMemory: null });
+    expect(target.setPending).toHaveBeenCalledWith({ path: '/p', scan, playlist, versionStamp: 'v1', viewMemory: null });
   });
 
-  it('ends without a message when the load fails', async () => {
-    const { commands, target } = fakeCommands({ fail: 'load' });
-    const messageBox = vi.fn();
+  it.each([
+    ['cannot be read', 'refused', []],
+    ['is no file', notAFile, [{ title: "Can't open play-root", text: notAFile.message, kind: 'error' }]],
+  ])('when the playlist %s, shows %j and stays', async (_, failure, boxes) => {
+    const { commands, target } = fakeCommands({ fail: 'load', failure });
+    const messageBox = vi.fn((box: unknown) => Promise.resolve(box === null ? '' : 'Ok'));
     await expect(openFromEditor(commands, '/p', target, messageBox)).resolves.toBeUndefined();
-    expect(messageBox).not.toHaveBeenCalled();
+    expect(messageBox.mock.calls.map(([box]) => box)).toEqual(boxes);
     expect(target.setPending).not.toHaveBeenCalled();
   });
 });

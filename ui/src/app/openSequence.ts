@@ -1,8 +1,7 @@
 import type { MessageBoxRequest } from '../host';
 import * as command from '../host/commands';
-import type { CommandChannel } from '../host/commands';
+import type { CommandChannel, LoadedPlaylist } from '../host/commands';
 import type { OpenPlayRoot, PlayRootScan, PlayRootValidation } from '../playlist/playRoot';
-import type { PlaylistFile } from '../playlist/types';
 
 export const INVALID_PLAY_ROOT_FALLBACK = "This folder doesn't look like a valid play-root.";
 
@@ -12,7 +11,7 @@ export interface PlayRootCommands {
   scan(path: string): Promise<PlayRootScan>;
   remember(path: string): Promise<void>;
   grant(path: string): Promise<void>;
-  load(path: string): Promise<PlaylistFile>;
+  load(path: string): Promise<LoadedPlaylist>;
   recent(): Promise<string[]>;
   viewMemory(path: string): Promise<unknown>;
 }
@@ -42,7 +41,7 @@ export async function loadPlayRoot(
   scan: PlayRootScan,
   target: LoadTarget,
 ): Promise<void> {
-  const playlist = await commands.load(path);
+  const { playlist, versionStamp } = await commands.load(path);
   let viewMemory: unknown = null;
   try {
     viewMemory = await commands.viewMemory(path);
@@ -50,7 +49,7 @@ export async function loadPlayRoot(
     // Only a convenience: the circle layout stands in for it.
     console.warn(`The remembered layout of ${path} could not be read: ${String(error)}`);
   }
-  target.setPending({ path, scan, playlist, viewMemory });
+  target.setPending({ path, scan, playlist, versionStamp, viewMemory });
   try {
     target.setRecent(await commands.recent());
   } catch {
@@ -77,11 +76,13 @@ async function prepare(
 
 // The start screen's sequence. Answers the error card's text, or null. The load is
 // started but not awaited, so the busy state ends before it; a failed command ends the
-// sequence without a message.
+// sequence without a message, except a playlist.brv that is no file: the folder cannot be
+// opened until the author deals with it, so `refused` puts that on the error card.
 export async function openFromStartScreen(
   commands: PlayRootCommands,
   path: string,
   target: LoadTarget,
+  refused: (text: string) => void = () => {},
 ): Promise<string | null> {
   let prepared;
   try {
@@ -90,26 +91,32 @@ export async function openFromStartScreen(
     return null;
   }
   if ('invalid' in prepared) return prepared.invalid;
-  loadPlayRoot(commands, path, prepared.scan, target).catch(() => {});
+  loadPlayRoot(commands, path, prepared.scan, target).catch((error: unknown) => {
+    const text = command.notAFile(error);
+    if (text !== null) refused(text);
+  });
   return null;
 }
 
-// Opening a recent play-root from inside the editor: an invalid folder is reported in a
-// message box and the editor stays as it is.
+// Opening a recent play-root from inside the editor: a folder that cannot be opened is
+// reported in a message box and the editor stays as it is.
 export async function openFromEditor(
   commands: PlayRootCommands,
   path: string,
   target: LoadTarget,
   messageBox: (request: MessageBoxRequest) => Promise<string>,
 ): Promise<void> {
+  const cannotOpen = (text: string) => messageBox({ title: "Can't open play-root", text, kind: 'error' });
   try {
     const prepared = await prepare(commands, path);
     if ('invalid' in prepared) {
-      await messageBox({ title: "Can't open play-root", text: prepared.invalid, kind: 'error' });
+      await cannotOpen(prepared.invalid);
       return;
     }
     await loadPlayRoot(commands, path, prepared.scan, target);
-  } catch {
-    // A failed command ends the request quietly; the editor keeps its play-root.
+  } catch (error) {
+    // Other failed commands end the request quietly; the editor keeps its play-root.
+    const text = command.notAFile(error);
+    if (text !== null) await cannotOpen(text).catch(() => {});
   }
 }

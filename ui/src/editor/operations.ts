@@ -185,12 +185,13 @@ export function zoomToFit(state: EditorState): EditorState {
  * edit made while the save was under way produced a newer document that is
  * not on disk, so it stays marked unsaved.
  */
-export function saveSucceeded(state: EditorState, sent: PlaylistFile, now: number): EditorState {
+export function saveSucceeded(state: EditorState, sent: PlaylistFile, now: number, versionStamp: string | null = null): EditorState {
   return {
     ...state,
     saveErrors: null,
     toastAt: now,
     isDirty: state.document === sent ? false : state.isDirty,
+    versionStamp,
   };
 }
 

@@ -4,8 +4,8 @@ import type { MessageBoxRequest } from '../host';
 import { jumps, playlist, scanOf, video } from '../playlist/testing';
 import type { PlaylistFile } from '../playlist/types';
 import { updateFields } from './operations';
-import { AUTHORED_WITH, UNSAVED_CHANGES_BOX, guardUnsavedChanges, save } from './saveFlow';
-import type { FlowContext } from './saveFlow';
+import { AUTHORED_WITH, CHANGED_ON_DISK_BOX, UNSAVED_CHANGES_BOX, guardUnsavedChanges, save } from './saveFlow';
+import type { FlowContext, SaveArgs } from './saveFlow';
 import { createEditorState } from './state';
 import type { EditorState } from './state';
 
@@ -15,9 +15,9 @@ function withWarnings(repeats: number): PlaylistFile {
   return playlist('a.mp4', [video('a.mp4', { serial_triggers: triggers })]);
 }
 
-function harness(document: PlaylistFile, answers: string[] = [], saveResult: () => Promise<unknown> = async () => null) {
+function harness(document: PlaylistFile, answers: string[] = [], saveResult: () => Promise<string | null | void> = async () => null) {
   let state: EditorState = {
-    ...createEditorState({ scan: scanOf(['videos/a.mp4']), playlist: document }),
+    ...createEditorState({ scan: scanOf(['videos/a.mp4']), playlist: document, versionStamp: 'loaded' }),
     isDirty: true,
   };
   const boxes: MessageBoxRequest[] = [];
@@ -35,7 +35,7 @@ function harness(document: PlaylistFile, answers: string[] = [], saveResult: () 
     },
     savePlaylist: async (args) => {
       sent.push(args);
-      return saveResult();
+      return (await saveResult()) ?? null;
     },
     now: () => 1000,
     later: (run) => void timers.push(run),
@@ -104,6 +104,30 @@ describe('save', () => {
     expect(await save(h.context)).toBe(false);
     expect(h.state().saveErrors).toEqual(shown);
     expect(h.state().isDirty).toBe(true);
+  });
+});
+
+describe('a playlist.brv changed by another program', () => {
+  const changed = (stamp: string) => ({ kind: 'changed_on_disk', message: 'changed', version_stamp: stamp });
+
+  it('is asked about; OK overwrites exactly what was reported, and the editor holds the new version', async () => {
+    const answers = [() => Promise.reject(changed('theirs')), () => Promise.reject(changed('newer')), async () => 'mine'];
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['Ok', 'Ok'], () => answers.shift()!());
+    expect(await save(h.context)).toBe(true);
+    expect(h.boxes).toEqual([CHANGED_ON_DISK_BOX, CHANGED_ON_DISK_BOX]);
+    expect((h.sent as SaveArgs[]).map((args) => args.versionStamp)).toEqual(['loaded', 'theirs', 'newer']);
+    expect(h.state().versionStamp).toBe('mine');
+    expect(h.state().isDirty).toBe(false);
+    expect(h.state().saveErrors).toBeNull();
+  });
+
+  it('Cancel keeps editing: nothing written, no error overlay, the old version kept for the next save', async () => {
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['Cancel'], () => Promise.reject(changed('theirs')));
+    expect(await save(h.context)).toBe(false);
+    expect(h.sent).toHaveLength(1);
+    expect(h.state().saveErrors).toBeNull();
+    expect(h.state().isDirty).toBe(true);
+    expect(h.state().versionStamp).toBe('loaded');
   });
 });
 

@@ -1,4 +1,5 @@
 import type { MessageBoxRequest } from '../host';
+import { changedOnDisk } from '../host/commands';
 import type { PlaylistFile } from '../playlist/types';
 import { countIssues, saveWarningsPrompt } from './issueSummary';
 import { editorIssues } from './derived';
@@ -16,6 +17,21 @@ export const UNSAVED_CHANGES_BOX: MessageBoxRequest = {
   buttons: { yes: 'OK', no: 'No', cancel: 'Cancel' },
 };
 
+// Asked when playlist.brv changed on disk since the document was loaded or last saved.
+export const CHANGED_ON_DISK_BOX: MessageBoxRequest = {
+  title: 'playlist.brv changed on disk',
+  text: 'playlist.brv was changed by another program since it was opened.\n\nOK = overwrite it\nCancel = keep editing',
+  kind: 'warning',
+  buttons: 'OkCancel',
+};
+
+export interface SaveArgs {
+  playRoot: string;
+  playlist: PlaylistFile;
+  authoredWith: string;
+  versionStamp: string | null;
+}
+
 // What the flows need from the editor and the host; the shell supplies the real ones and
 // tests supply fakes.
 export interface FlowContext {
@@ -24,13 +40,16 @@ export interface FlowContext {
   current(): EditorState;
   update(change: (state: EditorState) => EditorState): void;
   messageBox(request: MessageBoxRequest): Promise<string>;
-  savePlaylist(args: { playRoot: string; playlist: PlaylistFile; authoredWith: string }): Promise<unknown>;
+  /** Answers the stamp of the file written; rejects as savePlaylistFile does. */
+  savePlaylist(args: SaveArgs): Promise<string | null>;
   now(): number;
   later(run: () => void, ms: number): void;
 }
 
 function failureTexts(error: unknown): string[] {
-  return Array.isArray(error) ? error.map(String) : [String(error)];
+  if (Array.isArray(error)) return error.map(String);
+  if (typeof error === 'object' && error !== null && 'message' in error) return [String(error.message)];
+  return [String(error)];
 }
 
 // Answers whether the document was written.
@@ -43,14 +62,27 @@ export async function save(context: FlowContext): Promise<boolean> {
   // The document as it stands when the save goes out; later edits are not in the file
   // and keep the editor marked unsaved.
   const sent = context.current().document;
-  try {
-    await context.savePlaylist({ playRoot: context.playRoot, playlist: playlistForSave(sent), authoredWith: AUTHORED_WITH });
-  } catch (error) {
-    context.update((state) => saveFailed(state, failureTexts(error)));
-    return false;
+  const playlist = playlistForSave(sent);
+  let versionStamp = context.current().versionStamp;
+  let written: string | null;
+  for (;;) {
+    try {
+      written = await context.savePlaylist({ playRoot: context.playRoot, playlist, authoredWith: AUTHORED_WITH, versionStamp });
+      break;
+    } catch (error) {
+      const changed = changedOnDisk(error);
+      if (changed === null) {
+        context.update((state) => saveFailed(state, failureTexts(error)));
+        return false;
+      }
+      // Overwriting hands back the version just reported, so a further change made while
+      // the author decided is asked about again rather than lost.
+      if ((await context.messageBox(CHANGED_ON_DISK_BOX)) !== 'Ok') return false;
+      versionStamp = changed.versionStamp;
+    }
   }
   const shownAt = context.now();
-  context.update((state) => saveSucceeded(state, sent, shownAt));
+  context.update((state) => saveSucceeded(state, sent, shownAt, written));
   context.later(() => context.update((state) => hideToast(state, shownAt)), TOAST_MS);
   return true;
 }

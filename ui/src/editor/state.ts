@@ -42,11 +42,18 @@ export interface EditorState {
    * so an edit made meanwhile would be neither saved nor kept. Edits are held off.
    */
   readonly busy: boolean;
+  /**
+   * Which version of playlist.brv the document was loaded from or last saved as: a save
+   * hands it back so that a change made meanwhile by another program is not overwritten
+   * unasked. Null where the host gave none.
+   */
+  readonly versionStamp: string | null;
 }
 
 export interface OpenPlayRoot {
   readonly scan: PlayRootScan;
   readonly playlist: PlaylistFile;
+  readonly versionStamp?: string | null;
 }
 
 export function itemKey(n: number): string {
@@ -54,7 +61,7 @@ export function itemKey(n: number): string {
 }
 
 /** Items `remembered` covers stand where they stood; the others take the circle layout. */
-export function createEditorState({ scan, playlist }: OpenPlayRoot, remembered: ViewMemory = NOTHING_REMEMBERED): EditorState {
+export function createEditorState({ scan, playlist, versionStamp = null }: OpenPlayRoot, remembered: ViewMemory = NOTHING_REMEMBERED): EditorState {
   const count = playlist.playlist.length;
   return {
     document: playlist,
@@ -70,5 +77,6 @@ export function createEditorState({ scan, playlist }: OpenPlayRoot, remembered: 
     saveErrors: null,
     toastAt: null,
     busy: false,
+    versionStamp,
   };
 }

@@ -24,6 +24,11 @@ describe('command catalogue', () => {
       { playRoot: '/p', playlist, authoredWith: 'me' },
       (h: CommandChannel) => commands.savePlaylistFile(h, { playRoot: '/p', playlist, authoredWith: 'me' }),
     ],
+    [
+      'save_playlist_file',
+      { playRoot: '/p', playlist, authoredWith: 'me', versionStamp: '1:-' },
+      (h: CommandChannel) => commands.savePlaylistFile(h, { playRoot: '/p', playlist, authoredWith: 'me', versionStamp: '1:-' }),
+    ],
     ['generate_video_thumbnail_windows', { filePath: 'C:\\v.mp4' }, (h: CommandChannel) => commands.generateVideoThumbnailWindows(h, 'C:\\v.mp4')],
     ['load_view_memory', { playRoot: '/p' }, (h: CommandChannel) => commands.loadViewMemory(h, '/p')],
     [
@@ -42,6 +47,21 @@ describe('command catalogue', () => {
     };
     await call(channel);
     expect(sent).toEqual([[name, args]]);
+  });
+
+  it('takes the version stamp out of a loaded playlist', async () => {
+    const channel: CommandChannel = { invoke: async <T,>() => ({ ...playlist, version_stamp: '1:-' }) as T };
+    expect(await commands.loadPlaylistFile(channel, '/p')).toEqual({ playlist, versionStamp: '1:-' });
+  });
+
+  it('tells its two refusals from each other and from every other failure', () => {
+    const changed = { kind: 'changed_on_disk', message: 'changed', version_stamp: '1:-' };
+    const notAFile = { kind: 'not_a_file', message: 'a folder' };
+    const others: unknown[] = [['a', 'b'], 'text', null, { kind: 'changed_on_disk', message: 'no stamp' }];
+    expect(commands.changedOnDisk(changed)).toEqual({ message: 'changed', versionStamp: '1:-' });
+    expect(commands.notAFile(notAFile)).toBe('a folder');
+    expect([notAFile, ...others].map(commands.changedOnDisk)).toEqual([null, null, null, null, null]);
+    expect([changed, ...others.slice(0, 3)].map(commands.notAFile)).toEqual([null, null, null, null]);
   });
 
   it('builds a media URL from the play-root and a relative path joined by "/", whatever the system', () => {

@@ -46,20 +46,68 @@ export function pickRelinkFile(host: CommandChannel, playRoot: string, subfolder
   return host.invoke<string | null>('pick_relink_file', { playRoot, subfolder });
 }
 
-export function loadPlaylistFile(host: CommandChannel, playRoot: string): Promise<PlaylistFile> {
-  return host.invoke<PlaylistFile>('load_playlist_file', { playRoot });
+/**
+ * A loaded playlist and which version of playlist.brv it came from, to be handed back on
+ * save; null only where a host answers no version.
+ */
+export interface LoadedPlaylist {
+  readonly playlist: PlaylistFile;
+  readonly versionStamp: string | null;
+}
+
+/**
+ * Rejects with the failure text, or with a refusal that `notAFile` recognises when
+ * playlist.brv is something other than a file.
+ */
+export async function loadPlaylistFile(host: CommandChannel, playRoot: string): Promise<LoadedPlaylist> {
+  const answer = await host.invoke<PlaylistFile & { version_stamp?: string }>('load_playlist_file', { playRoot });
+  const { version_stamp: versionStamp, ...playlist } = answer;
+  return { playlist, versionStamp: typeof versionStamp === 'string' ? versionStamp : null };
 }
 
 export interface SavePlaylistArgs {
   readonly playRoot: string;
   readonly playlist: PlaylistFile;
   readonly authoredWith: string;
+  /** The version the document was loaded from or last saved as; null overwrites whatever is there. */
+  readonly versionStamp?: string | null;
 }
 
-/** Rejects with the list of problems found, or with one I/O error text in a list. */
-export async function savePlaylistFile(host: CommandChannel, args: SavePlaylistArgs): Promise<void> {
-  const { playRoot, playlist, authoredWith } = args;
-  await host.invoke<null>('save_playlist_file', { playRoot, playlist, authoredWith });
+/**
+ * Rejects with the list of problems found, with one I/O error text in a list, or with a
+ * refusal that `changedOnDisk` recognises. Answers the stamp of the file written (null
+ * when no stamp was sent).
+ */
+export async function savePlaylistFile(host: CommandChannel, args: SavePlaylistArgs): Promise<string | null> {
+  const { playRoot, playlist, authoredWith, versionStamp } = args;
+  const stamped = versionStamp === undefined || versionStamp === null ? {} : { versionStamp };
+  const written = await host.invoke<string | null>('save_playlist_file', { playRoot, playlist, authoredWith, ...stamped });
+  return typeof written === 'string' ? written : null;
+}
+
+/** A save refused because playlist.brv changed since its version was taken. */
+export interface ChangedOnDisk {
+  readonly message: string;
+  /** What stands there now: handing it back overwrites exactly that. */
+  readonly versionStamp: string;
+}
+
+function refusal(error: unknown, kind: string): Record<string, unknown> | null {
+  if (typeof error !== 'object' || error === null || Array.isArray(error)) return null;
+  const record = error as Record<string, unknown>;
+  return record.kind === kind && typeof record.message === 'string' ? record : null;
+}
+
+export function changedOnDisk(error: unknown): ChangedOnDisk | null {
+  const record = refusal(error, 'changed_on_disk');
+  if (record === null || typeof record.version_stamp !== 'string') return null;
+  return { message: record.message as string, versionStamp: record.version_stamp };
+}
+
+/** The text of a load refused because playlist.brv is a folder, a FIFO, a broken link…; else null. */
+export function notAFile(error: unknown): string | null {
+  const record = refusal(error, 'not_a_file');
+  return record === null ? null : (record.message as string);
 }
 
 /** A PNG still as a data URL, or null when the system gives no picture. */

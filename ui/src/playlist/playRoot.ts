@@ -24,6 +24,8 @@ export interface OpenPlayRoot {
   readonly path: string;
   readonly scan: PlayRootScan;
   readonly playlist: PlaylistFile;
+  /** Which version of playlist.brv the playlist came from, handed back on save. */
+  readonly versionStamp?: string | null;
   /** How the editor last left this play-root, as stored beside the settings: unchecked. */
   readonly viewMemory?: unknown;
 }

@@ -42,7 +42,10 @@ export interface EditorShellProps {
 export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, returnToStart }: EditorShellProps) {
   const host = useHost();
   const [store] = useState(() =>
-    createEditorStore(createEditorState({ scan: playRoot.scan, playlist: playRoot.playlist }, rememberedView(playRoot))),
+    createEditorStore(createEditorState(
+      { scan: playRoot.scan, playlist: playRoot.playlist, versionStamp: playRoot.versionStamp ?? null },
+      rememberedView(playRoot),
+    )),
   );
   // The simulator lives as long as the editor, so lengths typed for unknown videos
   // survive closing and reopening it.
