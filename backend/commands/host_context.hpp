@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/result.hpp"
 
 namespace brivo::play_root {
 class MediaGrants;
@@ -19,6 +22,18 @@ public:
     virtual std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder) = 0;
 };
 
+// Reads media files for the commands that look inside them. Called on worker threads, from
+// several at once; every answer comes within the reader's own time limit.
+class MediaReader {
+public:
+    virtual ~MediaReader() = default;
+    // The playing length in milliseconds, or nothing where it cannot be told.
+    virtual std::optional<std::int64_t> media_duration(const std::string& path) = 0;
+    // A frame of the video decoded here (the Linux thumbnail) as a PNG data URL, nothing
+    // when none can be had, or the failure text of its encoding.
+    virtual Result<std::optional<std::string>, std::string> video_thumbnail(const std::string& path) = 0;
+};
+
 // The running application, handed to commands that need it; never a JSON argument.
 struct HostContext {
     // Where settings.json lives.
@@ -26,6 +41,8 @@ struct HostContext {
     DialogService* dialogs = nullptr;
     // The folders the media URL service may serve; shared with the service's threads.
     play_root::MediaGrants* grants = nullptr;
+    // Without one, every length and decoded thumbnail is unknown.
+    MediaReader* media = nullptr;
 };
 
 }  // namespace brivo::commands

@@ -21,8 +21,17 @@ bool ready() {
     return started;
 }
 
-bool is_regular_file(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
+std::optional<platform::ReadOnlyFile> open_media_file(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    auto file = platform::ReadOnlyFile::open(path);
+    if (!file) return std::nullopt;
+    return std::move(file.value());
+}
+
+GstElement* descriptor_source(const platform::ReadOnlyFile& file) {
+    GstElement* source = gst_element_factory_make("fdsrc", nullptr);
+    if (source) g_object_set(source, "fd", file.descriptor(), nullptr);
+    return source;
 }
 
 GstMessageType wait_for(GstElement* pipeline, GstMessageType types, Clock::time_point deadline) {

@@ -4,6 +4,7 @@
 #include "commands/command_table.hpp"
 #include "common/answer.hpp"
 #include "common/app_config.hpp"
+#include "media_worker/media_reader.hpp"
 
 namespace brivo::host {
 
@@ -18,6 +19,8 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.settings_dir = std::move(settings_dir);
     context_.dialogs = &platform.dialogs();
     context_.grants = &grants_;
+    media_ = media_worker::system_media_reader();
+    context_.media = media_.get();
     workers_ = std::make_unique<commands::WorkerPool>();
     dispatcher_ = std::make_unique<commands::Dispatcher>(
         commands::command_table(), context_, *workers_,

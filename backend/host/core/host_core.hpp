@@ -47,6 +47,8 @@ private:
 
     HostPlatform& platform_;
     play_root::MediaGrants grants_;
+    // Outlives the workers, whose tasks may be asking it.
+    std::unique_ptr<commands::MediaReader> media_;
     commands::HostContext context_;
     std::unique_ptr<commands::WorkerPool> workers_;
     std::unique_ptr<commands::Dispatcher> dispatcher_;
