@@ -64,7 +64,7 @@ std::vector<Command> command_table() {
     // The pickers wait on a worker for the author's choice; a host without a dialog
     // service behaves as if the author cancelled.
     table.push_back(command("pick_play_root_folder", Kind::async, [](HostContext& context) -> CommandResult {
-        auto folder = context.dialogs ? context.dialogs->pick_folder() : std::nullopt;
+        auto folder = context.dialogs ? context.dialogs->pick_folder(*context.caller) : std::nullopt;
         if (!folder) return Json(nullptr);
         return Json(play_root::to_valid_utf8(*folder));
     }));
@@ -72,7 +72,8 @@ std::vector<Command> command_table() {
         "pick_relink_file", Kind::async,
         [](HostContext& context, std::string play_root, std::string subfolder) -> CommandResult {
             std::string expected = platform::join_path(play_root, subfolder);
-            auto chosen = context.dialogs ? context.dialogs->pick_file("Locate file", expected) : std::nullopt;
+            auto chosen =
+                context.dialogs ? context.dialogs->pick_file("Locate file", expected, *context.caller) : std::nullopt;
             if (!chosen) return Json(nullptr);
             auto reference = play_root::relink_reference(play_root, subfolder, *chosen);
             if (!reference) return Failure{Json(std::move(reference.error()))};

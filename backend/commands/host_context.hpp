@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/abandonment.hpp"
 #include "common/result.hpp"
 
 namespace brivo::play_root {
@@ -14,12 +16,14 @@ class MediaGrants;
 namespace brivo::commands {
 
 // The host's native file and folder choosers. Called on a worker thread, which waits
-// for the author's choice; nothing means the author cancelled.
+// for the author's choice; nothing means the author cancelled. A chooser whose `caller` is
+// abandoned before the choice answers nothing and takes no choice.
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    virtual std::optional<std::string> pick_folder() = 0;
-    virtual std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder) = 0;
+    virtual std::optional<std::string> pick_folder(Abandonment& caller) = 0;
+    virtual std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder,
+                                                 Abandonment& caller) = 0;
 };
 
 // Reads media files for the commands that look inside them. Called on worker threads, from
@@ -43,6 +47,9 @@ struct HostContext {
     play_root::MediaGrants* grants = nullptr;
     // Without one, every length and decoded thumbnail is unknown.
     MediaReader* media = nullptr;
+    // The page that made the current call; abandoned when it goes before its answer (an
+    // asynchronous call gets a context of its own).
+    std::shared_ptr<Abandonment> caller = std::make_shared<Abandonment>();
 };
 
 }  // namespace brivo::commands
