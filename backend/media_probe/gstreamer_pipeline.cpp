@@ -29,8 +29,13 @@ std::optional<platform::ReadOnlyFile> open_media_file(const std::string& path) {
 }
 
 GstElement* descriptor_source(const platform::ReadOnlyFile& file) {
-    GstElement* source = gst_element_factory_make("fdsrc", nullptr);
-    if (source) g_object_set(source, "fd", file.descriptor(), nullptr);
+    // fdsrc would read the descriptor only as a stream (push mode), where the Ogg demuxer
+    // now and then deadlocks while it looks for the end. filesrc reads by position (pull
+    // mode); given the descriptor's own entry under /proc/self/fd, it opens the very file
+    // already opened and checked, not whatever the author's name leads to by now.
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    const std::string own = "/proc/self/fd/" + std::to_string(file.descriptor());
+    if (source) g_object_set(source, "location", own.c_str(), nullptr);
     return source;
 }
 

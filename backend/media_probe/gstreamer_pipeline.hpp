@@ -36,7 +36,8 @@ bool ready();
 // the path: a name changed to point elsewhere after the check cannot be opened again.
 std::optional<platform::ReadOnlyFile> open_media_file(const std::string& path);
 
-// A source element that reads the open file from its start; floating, like any new element.
+// A source element that reads the open file (never the name it was opened by) from its
+// start; floating, like any new element.
 GstElement* descriptor_source(const platform::ReadOnlyFile& file);
 
 // Waits on the pipeline's bus for a message of one of `types` (an error always ends the
