@@ -32,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 bool ready();
 
 // The file at `path` when it is a regular file, opened once without waiting (a FIFO or a
-// device is refused before anything reads it). GStreamer then reads this descriptor, never
-// the path: a name changed to point elsewhere after the check cannot be opened again.
+// device is refused before anything reads it). GStreamer then reads this open file, never
+// the path: a name changed to point elsewhere after the check is not looked up again.
 std::optional<platform::ReadOnlyFile> open_media_file(const std::string& path);
 
 // A source element that reads the open file (never the name it was opened by) from its

@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds default_probe_timeout{5000};
 // threads at once. Systems without a media framework always answer nothing.
 //
 // On Linux the length is measured from the samples (the end of the last one), so a header
-// that states none, or a wrong one, gives no estimate. The file is opened once and
-// GStreamer reads that descriptor. The time limit ends a pipeline that stalls, not a read
+// that states none, or a wrong one, gives no estimate. The file is opened once, without
+// waiting, and GStreamer reads that open file, never the name again. The time limit ends a pipeline that stalls, not a read
 // the system itself holds (a hung network share) nor a decoder that crashes: the hosts
 // therefore run this inside a media helper process (media_worker/), which is ended when
 // it overruns. On Windows the Shell's call runs on a thread of its own that is given up

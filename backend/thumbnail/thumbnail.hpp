@@ -25,7 +25,8 @@ Thumbnail generate_video_thumbnail_windows(const std::string& file_path);
 // The frame near 0.1 s of the video at `file_path` (its first, when it is shorter), fitted
 // into 320 × 180 with its shape kept, without alpha; nothing when the path is not a
 // regular file, the file cannot be decoded, or no frame comes within `timeout`. The file
-// is opened once and GStreamer reads that descriptor. The time limit ends a pipeline that
+// is opened once, without waiting, and GStreamer reads that open file, never the name
+// again. The time limit ends a pipeline that
 // stalls, not a read the system itself holds nor a decoder that crashes, so the hosts run
 // this inside a media helper process (media_worker/). Builds for other systems answer
 // nothing without looking at the path.
