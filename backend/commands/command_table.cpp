@@ -1,6 +1,5 @@
 #include "commands/command_table.hpp"
 
-#include "media_probe/media_probe.hpp"
 #include "play_root/media_grants.hpp"
 #include "play_root/media_name.hpp"
 #include "play_root/path_rules.hpp"
@@ -53,12 +52,14 @@ std::vector<Command> command_table() {
             return thumbnail_answer(thumbnail::generate_video_thumbnail_windows(file_path));
         },
         arg<std::string>("filePath")));
-    // A frame decoded with GStreamer as a PNG data URL; decoding blocks for up to its time
-    // limit, so it runs on a worker. Builds for other systems answer null without looking.
+    // A frame decoded with GStreamer as a PNG data URL, made by the host's media reader (a
+    // helper process on Linux); the answer may take up to its time limit, so it waits on a
+    // worker. Builds for other systems answer null without looking.
     table.push_back(command(
         "generate_video_thumbnail_linux", Kind::async,
-        [](HostContext&, std::string file_path) -> CommandResult {
-            return thumbnail_answer(thumbnail::generate_video_thumbnail_linux(file_path));
+        [](HostContext& context, std::string file_path) -> CommandResult {
+            if (!context.media) return Json(nullptr);
+            return thumbnail_answer(context.media->video_thumbnail(file_path));
         },
         arg<std::string>("filePath")));
     // No macOS thumbnail service is written yet, so the answer is always null (the page
@@ -71,7 +72,7 @@ std::vector<Command> command_table() {
     // The pickers wait on a worker for the author's choice; a host without a dialog
     // service behaves as if the author cancelled.
     table.push_back(command("pick_play_root_folder", Kind::async, [](HostContext& context) -> CommandResult {
-        auto folder = context.dialogs ? context.dialogs->pick_folder() : std::nullopt;
+        auto folder = context.dialogs ? context.dialogs->pick_folder(*context.caller) : std::nullopt;
         if (!folder) return Json(nullptr);
         return Json(play_root::to_valid_utf8(*folder));
     }));
@@ -79,7 +80,8 @@ std::vector<Command> command_table() {
         "pick_relink_file", Kind::async,
         [](HostContext& context, std::string play_root, std::string subfolder) -> CommandResult {
             std::string expected = platform::join_path(play_root, subfolder);
-            auto chosen = context.dialogs ? context.dialogs->pick_file("Locate file", expected) : std::nullopt;
+            auto chosen =
+                context.dialogs ? context.dialogs->pick_file("Locate file", expected, *context.caller) : std::nullopt;
             if (!chosen) return Json(nullptr);
             auto reference = play_root::relink_reference(play_root, subfolder, *chosen);
             if (!reference) return Failure{Json(std::move(reference.error()))};
@@ -180,11 +182,11 @@ std::vector<Command> command_table() {
 
     // --- Playback simulator --------------------------------------------------------------
     // A video's length in milliseconds, or null where it cannot be told. On a worker: the
-    // probe reads the file and may wait for its time limit.
+    // host's media reader reads the file and may take up to its time limit.
     table.push_back(command(
         "probe_media_duration", Kind::async,
-        [](HostContext&, std::string file_path) -> CommandResult {
-            auto duration = media_probe::probe_media_duration(file_path);
+        [](HostContext& context, std::string file_path) -> CommandResult {
+            auto duration = context.media ? context.media->media_duration(file_path) : std::nullopt;
             return duration ? Json(*duration) : Json(nullptr);
         },
         arg<std::string>("filePath")));

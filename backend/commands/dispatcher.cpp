@@ -18,7 +18,7 @@ Answer run_command(const Command& command, HostContext& context, const Payload& 
 Dispatcher::Dispatcher(std::vector<Command> table, HostContext& context, WorkerPool& workers, PostToUi post_to_ui)
     : table_(std::move(table)), context_(context), workers_(workers), post_to_ui_(std::move(post_to_ui)) {}
 
-void Dispatcher::dispatch(std::string_view name, Payload payload, Reply reply) {
+void Dispatcher::dispatch(std::string_view name, Payload payload, Reply reply, std::shared_ptr<Abandonment> caller) {
     const Command* command = nullptr;
     for (const auto& entry : table_) {
         if (entry.name == name) {
@@ -34,10 +34,12 @@ void Dispatcher::dispatch(std::string_view name, Payload payload, Reply reply) {
         reply(run_command(*command, context_, payload));
         return;
     }
-    // The task carries its own copies of the command and of the road back, so that it may
-    // outlive the dispatcher (a pool joined after it); only the host context must outlive it.
-    workers_.submit([command = *command, &context = context_, post_to_ui = post_to_ui_, payload = std::move(payload),
-                     reply = std::move(reply)]() mutable {
+    // The task carries its own copies of the command, the context and the road back, so
+    // that it may outlive the dispatcher (a pool joined after it).
+    HostContext context = context_;
+    context.caller = caller ? std::move(caller) : std::make_shared<Abandonment>();
+    workers_.submit([command = *command, context = std::move(context), post_to_ui = post_to_ui_,
+                     payload = std::move(payload), reply = std::move(reply)]() mutable {
         Answer answer = run_command(command, context, payload);
         post_to_ui([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,14 @@ using PostToUi = std::function<void(std::function<void()>)>;
 
 class Dispatcher {
 public:
-    // `context` must outlive every task given to `workers`; the dispatcher itself need not.
+    // An asynchronous call runs with its own copy of `context`; what its members point to
+    // must outlive every task given to `workers`. The dispatcher itself need not.
     Dispatcher(std::vector<Command> table, HostContext& context, WorkerPool& workers, PostToUi post_to_ui);
 
     // Answers every call exactly once. A synchronous command is answered before this
-    // returns; an asynchronous one later, through `post_to_ui`, in any order.
-    void dispatch(std::string_view name, Payload payload, Reply reply);
+    // returns; an asynchronous one later, through `post_to_ui`, in any order. `caller`, when
+    // given, is abandoned by the host when the page that asked goes before its answer.
+    void dispatch(std::string_view name, Payload payload, Reply reply, std::shared_ptr<Abandonment> caller = nullptr);
 
 private:
     std::vector<Command> table_;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/abandonment.hpp"
+#include "common/result.hpp"
 
 namespace brivo::play_root {
 class MediaGrants;
@@ -11,12 +16,26 @@ class MediaGrants;
 namespace brivo::commands {
 
 // The host's native file and folder choosers. Called on a worker thread, which waits
-// for the author's choice; nothing means the author cancelled.
+// for the author's choice; nothing means the author cancelled. A chooser whose `caller` is
+// abandoned before the choice answers nothing and takes no choice.
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    virtual std::optional<std::string> pick_folder() = 0;
-    virtual std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder) = 0;
+    virtual std::optional<std::string> pick_folder(Abandonment& caller) = 0;
+    virtual std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder,
+                                                 Abandonment& caller) = 0;
+};
+
+// Reads media files for the commands that look inside them. Called on worker threads, from
+// several at once; every answer comes within the reader's own time limit.
+class MediaReader {
+public:
+    virtual ~MediaReader() = default;
+    // The playing length in milliseconds, or nothing where it cannot be told.
+    virtual std::optional<std::int64_t> media_duration(const std::string& path) = 0;
+    // A frame of the video decoded here (the Linux thumbnail) as a PNG data URL, nothing
+    // when none can be had, or the failure text of its encoding.
+    virtual Result<std::optional<std::string>, std::string> video_thumbnail(const std::string& path) = 0;
 };
 
 // The running application, handed to commands that need it; never a JSON argument.
@@ -26,6 +45,11 @@ struct HostContext {
     DialogService* dialogs = nullptr;
     // The folders the media URL service may serve; shared with the service's threads.
     play_root::MediaGrants* grants = nullptr;
+    // Without one, every length and decoded thumbnail is unknown.
+    MediaReader* media = nullptr;
+    // The page that made the current call; abandoned when it goes before its answer (an
+    // asynchronous call gets a context of its own).
+    std::shared_ptr<Abandonment> caller = std::make_shared<Abandonment>();
 };
 
 }  // namespace brivo::commands

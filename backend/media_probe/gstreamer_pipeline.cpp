@@ -21,8 +21,22 @@ bool ready() {
     return started;
 }
 
-bool is_regular_file(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
+std::optional<platform::ReadOnlyFile> open_media_file(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    auto file = platform::ReadOnlyFile::open(path);
+    if (!file) return std::nullopt;
+    return std::move(file.value());
+}
+
+GstElement* descriptor_source(const platform::ReadOnlyFile& file) {
+    // fdsrc would read the descriptor only as a stream (push mode), where the Ogg demuxer
+    // now and then deadlocks while it looks for the end. filesrc reads by position (pull
+    // mode); given the descriptor's own entry under /proc/self/fd, it opens the very file
+    // already opened and checked, not whatever the author's name leads to by now.
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    const std::string own = "/proc/self/fd/" + std::to_string(file.descriptor());
+    if (source) g_object_set(source, "location", own.c_str(), nullptr);
+    return source;
 }
 
 GstMessageType wait_for(GstElement* pipeline, GstMessageType types, Clock::time_point deadline) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the Linux length probe and the Linux thumbnail share: one GStreamer start per
-// process, the check that a path is safe to hand to a file reader, and a pipeline that
-// is stopped and released however the caller leaves.
+// process, the file opened once and read through its descriptor, and a pipeline that is
+// stopped and released however the caller leaves.
 
 #include <gst/gst.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/unique_handle.hpp"
+#include "platform/files.hpp"
 
 namespace brivo::media_probe::gstreamer {
 
@@ -30,9 +31,14 @@ using Clock = std::chrono::steady_clock;
 // first run, so callers keep that outside their time limits.
 bool ready();
 
-// True for a path a file reader may open without blocking before its own time limit
-// starts: a regular file (not a pipe or a device), named without NUL.
-bool is_regular_file(const std::string& path);
+// The file at `path` when it is a regular file, opened once without waiting (a FIFO or a
+// device is refused before anything reads it). GStreamer then reads this open file, never
+// the path: a name changed to point elsewhere after the check is not looked up again.
+std::optional<platform::ReadOnlyFile> open_media_file(const std::string& path);
+
+// A source element that reads the open file (never the name it was opened by) from its
+// start; floating, like any new element.
+GstElement* descriptor_source(const platform::ReadOnlyFile& file);
 
 // Waits on the pipeline's bus for a message of one of `types` (an error always ends the
 // wait) until `deadline`. Answers the type that came, or GST_MESSAGE_UNKNOWN when none

@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-#include "media_probe/bounded_call.hpp"
 #include "media_probe/gstreamer_pipeline.hpp"
 #include "media_probe/media_probe.hpp"
 
@@ -14,9 +13,9 @@ namespace {
 using gstreamer::Clock;
 using gstreamer::PipelineOwner;
 
-// Lengths past this are garbage from a broken file or an "unknown" that slipped through
-// arithmetic (GST_CLOCK_TIME_NONE less an offset), never a real playing time.
-constexpr GstClockTime longest_length = GstClockTime{10'000} * 3600 * GST_SECOND;
+// Lengths past a day are garbage from a broken file or an "unknown" that slipped through
+// arithmetic (GST_CLOCK_TIME_NONE less an offset), never the playing time of an exhibit.
+constexpr GstClockTime longest_length = GstClockTime{24} * 3600 * GST_SECOND;
 
 // The end of the last sample read so far, over every stream. A sample that states no
 // duration (every frame of a recorder-made WebM) ends where it starts, as browsers and
@@ -82,10 +81,10 @@ std::optional<GstClockTime> read_to_end(GstElement* pipeline, Probe& probe, Cloc
 // stated end up to the real one, which confirms or corrects it cheaply even for a large
 // file; without a stated length, or when the file ends before the stated end, it is
 // read from the start.
-std::optional<std::int64_t> measure(const std::string& file_path, Clock::time_point deadline) {
+std::optional<std::int64_t> measure(const platform::ReadOnlyFile& file, Clock::time_point deadline) {
     auto probe = std::make_unique<Probe>();
     PipelineOwner pipeline(gst_pipeline_new(nullptr));
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* source = gstreamer::descriptor_source(file);
     GstElement* demuxer = gst_element_factory_make("parsebin", nullptr);
     if (!pipeline || !source || !demuxer) {
         if (source) gst_object_unref(gst_object_ref_sink(source));
@@ -93,7 +92,6 @@ std::optional<std::int64_t> measure(const std::string& file_path, Clock::time_po
         return std::nullopt;
     }
     probe->pipeline = pipeline.get();
-    g_object_set(source, "location", file_path.c_str(), nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), source, demuxer, nullptr);
     if (!gst_element_link(source, demuxer)) return std::nullopt;
     g_signal_connect(demuxer, "pad-added", G_CALLBACK(on_stream), probe.get());
@@ -131,12 +129,9 @@ std::optional<std::int64_t> measure(const std::string& file_path, Clock::time_po
 }  // namespace
 
 std::optional<std::int64_t> probe_media_duration(const std::string& file_path, std::chrono::milliseconds timeout) {
-    if (!gstreamer::is_regular_file(file_path) || !gstreamer::ready()) return std::nullopt;
-    const auto deadline = Clock::now() + timeout;
-    // The pipeline's own deadline ends a stalled pipeline; this limit also covers a read
-    // that blocks inside the system (a hung network share), which no deadline of its own
-    // can interrupt.
-    return call_within<std::int64_t>(timeout, [file_path, deadline] { return measure(file_path, deadline); });
+    auto file = gstreamer::open_media_file(file_path);
+    if (!file || !gstreamer::ready()) return std::nullopt;
+    return measure(*file, Clock::now() + timeout);
 }
 
 }  // namespace brivo::media_probe

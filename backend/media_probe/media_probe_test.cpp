@@ -66,6 +66,17 @@ TEST(ProbeMediaDuration, MeasuresAVideoWhoseHeaderStatesAWrongLength) {
     }
     std::filesystem::remove_all(folder);
 }
+
+// A fragmented MP4 whose 30 frames of 100 ms all carry the same time and whose header
+// states a length of GStreamer's "unknown" less an offset (9,219,772,036,955 ms): that is
+// never taken for a length.
+TEST(ProbeMediaDuration, NeverAnswersALengthFromAnUnknownOne) {
+    const auto length = probe_media_duration(testdata + "/fragmented-unknown-length.mp4");
+    if (length) {
+        EXPECT_GT(*length, 0);
+        EXPECT_LE(*length, 3000);
+    }
+}
 #endif
 
 TEST(ProbeMediaDuration, AnswersNothingForWhatIsNotAReadableMedium) {

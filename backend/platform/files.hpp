@@ -104,6 +104,11 @@ public:
     std::int64_t modified_ns() const;
     // Up to `count` bytes at `offset`; 0 at the end of the file or on a read error.
     std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) const;
+#ifndef _WIN32
+    // The open descriptor, for a library that reads the file itself; it stays this object's.
+    // Its reading position is the library's: read_at does not use it.
+    int descriptor() const;
+#endif
 
 private:
     struct State;

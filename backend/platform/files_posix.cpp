@@ -260,6 +260,8 @@ std::uint64_t ReadOnlyFile::size() const { return state_->size; }
 
 std::int64_t ReadOnlyFile::modified_ns() const { return state_->modified_ns; }
 
+int ReadOnlyFile::descriptor() const { return state_->fd.get(); }
+
 std::size_t ReadOnlyFile::read_at(std::uint64_t offset, char* buffer, std::size_t count) const {
     for (;;) {
         const ssize_t got = ::pread(state_->fd.get(), buffer, count, static_cast<off_t>(offset));

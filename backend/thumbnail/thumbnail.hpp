@@ -24,11 +24,15 @@ Thumbnail generate_video_thumbnail_windows(const std::string& file_path);
 
 // The frame near 0.1 s of the video at `file_path` (its first, when it is shorter), fitted
 // into 320 × 180 with its shape kept, without alpha; nothing when the path is not a
-// regular file, the file cannot be decoded, or no frame comes within `timeout`. Blocks
-// for about `timeout` at most, so it runs on a worker thread. Builds for other systems
-// answer nothing without looking at the path.
+// regular file, the file cannot be decoded, or no frame comes within `timeout`. The file
+// is opened once, without waiting, and GStreamer reads that open file, never the name
+// again. The time limit ends a pipeline that
+// stalls, not a read the system itself holds nor a decoder that crashes, so the hosts run
+// this inside a media helper process (media_worker/). Builds for other systems answer
+// nothing without looking at the path.
+inline constexpr std::chrono::milliseconds default_linux_thumbnail_timeout{5000};
 Thumbnail generate_video_thumbnail_linux(const std::string& file_path,
-                                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                         std::chrono::milliseconds timeout = default_linux_thumbnail_timeout);
 
 // "data:image/png;base64," and the bytes in standard Base64 with padding, no line breaks.
 std::string png_data_url(std::string_view png);

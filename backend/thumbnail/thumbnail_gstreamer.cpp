@@ -3,7 +3,6 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
-#include "media_probe/bounded_call.hpp"
 #include "media_probe/gstreamer_pipeline.hpp"
 #include "thumbnail/thumbnail.hpp"
 
@@ -19,7 +18,7 @@ using TextOwner = UniqueHandle<gchar*, FreeWith<g_free>>;
 // The scaler fits the frame into the box keeping its shape, and the decoded frame is
 // never held larger than the box, whatever the video's size.
 constexpr char kPipeline[] =
-    "filesrc name=source ! decodebin ! videoconvert ! videoscale ! "
+    "decodebin name=decoder ! videoconvert ! videoscale ! "
     "video/x-raw,format=RGB,pixel-aspect-ratio=1/1,width=[1,320],height=[1,180] ! "
     "appsink name=frames sync=false max-buffers=1 drop=true";
 
@@ -48,16 +47,19 @@ Thumbnail encode_png(GstSample* sample) {
     return std::optional<std::string>(png_data_url(std::string_view(png, size)));
 }
 
-std::optional<Thumbnail> decode(const std::string& file_path, gstreamer::Clock::time_point deadline) {
+std::optional<Thumbnail> decode(const platform::ReadOnlyFile& file, gstreamer::Clock::time_point deadline) {
     gstreamer::PipelineOwner pipeline(gst_parse_launch(kPipeline, nullptr));
     if (!pipeline) return std::nullopt;
-    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline.get()), "source");
+    GstElement* decoder = gst_bin_get_by_name(GST_BIN(pipeline.get()), "decoder");
     GstElement* frames = gst_bin_get_by_name(GST_BIN(pipeline.get()), "frames");
     // The pipeline keeps both alive; the references taken here are only for naming them.
-    if (source) gst_object_unref(source);
+    if (decoder) gst_object_unref(decoder);
     if (frames) gst_object_unref(frames);
-    if (!source || !frames) return std::nullopt;
-    g_object_set(source, "location", file_path.c_str(), nullptr);
+    if (!decoder || !frames) return std::nullopt;
+    GstElement* source = gstreamer::descriptor_source(file);
+    if (!source) return std::nullopt;
+    gst_bin_add(GST_BIN(pipeline.get()), source);
+    if (!gst_element_link(source, decoder)) return std::nullopt;
 
     if (!gstreamer::change_state(pipeline.get(), GST_STATE_PAUSED, deadline)) return std::nullopt;
     SampleOwner sample(gst_app_sink_try_pull_preroll(GST_APP_SINK(frames), 0));
@@ -73,10 +75,9 @@ std::optional<Thumbnail> decode(const std::string& file_path, gstreamer::Clock::
 }  // namespace
 
 Thumbnail generate_video_thumbnail_linux(const std::string& file_path, std::chrono::milliseconds timeout) {
-    if (!gstreamer::is_regular_file(file_path) || !gstreamer::ready()) return std::optional<std::string>();
-    const auto deadline = gstreamer::Clock::now() + timeout;
-    auto thumbnail =
-        media_probe::call_within<Thumbnail>(timeout, [file_path, deadline] { return decode(file_path, deadline); });
+    auto file = gstreamer::open_media_file(file_path);
+    if (!file || !gstreamer::ready()) return std::optional<std::string>();
+    auto thumbnail = decode(*file, gstreamer::Clock::now() + timeout);
     if (!thumbnail) return std::optional<std::string>();
     return std::move(*thumbnail);
 }

@@ -4,6 +4,7 @@
 #include "commands/command_table.hpp"
 #include "common/answer.hpp"
 #include "common/app_config.hpp"
+#include "media_worker/media_reader.hpp"
 
 namespace brivo::host {
 
@@ -18,6 +19,8 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.settings_dir = std::move(settings_dir);
     context_.dialogs = &platform.dialogs();
     context_.grants = &grants_;
+    media_ = media_worker::system_media_reader();
+    context_.media = media_.get();
     workers_ = std::make_unique<commands::WorkerPool>();
     dispatcher_ = std::make_unique<commands::Dispatcher>(
         commands::command_table(), context_, *workers_,
@@ -26,7 +29,7 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
 
 HostCore::~HostCore() { workers_.reset(); }
 
-void HostCore::handle_message(std::string_view text, Reply reply) {
+void HostCore::handle_message(std::string_view text, Reply reply, std::shared_ptr<Abandonment> caller) {
     std::optional<Json> parsed = commands::parse_call_json(text);
     if (!parsed || !parsed->is_object()) {
         reply(err("A host request must be a JSON object"));
@@ -45,7 +48,8 @@ void HostCore::handle_message(std::string_view text, Reply reply) {
         auto args = request.find("args");
         Json payload = args == request.end() ? Json(nullptr) : std::move(*args);
         dispatcher_->dispatch(command->get<std::string>(), commands::Payload::json(std::move(payload)),
-                              [reply = std::move(reply)](Answer answer) { reply(answer.envelope()); });
+                              [reply = std::move(reply)](Answer answer) { reply(answer.envelope()); },
+                              std::move(caller));
         return;
     }
     if (auto operation = request.find("host"); operation != request.end() && operation->is_string()) {

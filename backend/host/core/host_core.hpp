@@ -26,8 +26,9 @@ public:
 
     // One request from the page, answered through `reply` exactly once with
     // {"ok":VALUE} or {"err":VALUE}: at once for synchronous work, later (on the UI
-    // thread) for asynchronous commands and message boxes.
-    void handle_message(std::string_view text, Reply reply);
+    // thread) for asynchronous commands and message boxes. A host that can tell when the
+    // page that asked has gone passes `caller` and abandons it then.
+    void handle_message(std::string_view text, Reply reply, std::shared_ptr<Abandonment> caller = nullptr);
 
     // A native close request (close button, Alt+F4). True: close the window now. False:
     // the page is subscribed and has been told; leave the window open.
@@ -47,6 +48,8 @@ private:
 
     HostPlatform& platform_;
     play_root::MediaGrants grants_;
+    // Outlives the workers, whose tasks may be asking it.
+    std::unique_ptr<commands::MediaReader> media_;
     commands::HostContext context_;
     std::unique_ptr<commands::WorkerPool> workers_;
     std::unique_ptr<commands::Dispatcher> dispatcher_;

@@ -16,8 +16,8 @@ namespace {
 
 class FakeDialogs : public commands::DialogService {
 public:
-    std::optional<std::string> pick_folder() override { return folder; }
-    std::optional<std::string> pick_file(std::string_view title, std::string_view start) override {
+    std::optional<std::string> pick_folder(Abandonment&) override { return folder; }
+    std::optional<std::string> pick_file(std::string_view title, std::string_view start, Abandonment&) override {
         asked_title = title;
         asked_start = start;
         return file;

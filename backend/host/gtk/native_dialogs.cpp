@@ -23,12 +23,15 @@ struct NativeDialogs::Pick {
 NativeDialogs::NativeDialogs() = default;
 NativeDialogs::~NativeDialogs() = default;
 
-std::optional<std::string> NativeDialogs::pick_folder() {
+// Each chooser answers only the request that opened it, so a page that has gone meanwhile
+// takes nothing meant for another; the chooser stays until the author closes it.
+std::optional<std::string> NativeDialogs::pick_folder(Abandonment&) {
     // The system's defaults: no title of our own, no starting folder.
     return ask(Request{GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, {}, {}});
 }
 
-std::optional<std::string> NativeDialogs::pick_file(std::string_view title, std::string_view start_folder) {
+std::optional<std::string> NativeDialogs::pick_file(std::string_view title, std::string_view start_folder,
+                                                    Abandonment&) {
     return ask(Request{GTK_FILE_CHOOSER_ACTION_OPEN, std::string(title), std::string(start_folder)});
 }
 

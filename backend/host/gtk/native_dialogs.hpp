@@ -23,8 +23,9 @@ public:
     NativeDialogs();
     ~NativeDialogs() override;
 
-    std::optional<std::string> pick_folder() override;
-    std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder) override;
+    std::optional<std::string> pick_folder(Abandonment& caller) override;
+    std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder,
+                                         Abandonment& caller) override;
 
     // UI thread. Choosers are transient for `owner` while it lives.
     void set_owner(GtkWindow* owner);

@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -44,6 +45,12 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// A client that ends its sending side while it waits for an answer has either closed the
+// connection or only half-closed it, which look the same from here. An interim answer (which
+// every HTTP/1.1 client skips) tells them apart: a closed socket answers it with a reset, so
+// a second one, a moment later, fails. On the loopback interface the reset takes
+// microseconds.
+constexpr auto kProbeWait = std::chrono::milliseconds(100);
 
 std::optional<std::string> form_decode(std::string_view text) {
     std::string spaced(text);
@@ -248,6 +255,7 @@ private:
         for (const auto& field : head) request_.headers.emplace_back(field.name_string(), field.value());
         head_only_ = head.method() == http::verb::head;
         keep_alive_ = head.keep_alive();
+        http11_ = head.version() == 11;
         if (auto refused = server_.screen(request_)) {
             refuse(std::move(*refused));
             return false;
@@ -264,8 +272,46 @@ private:
         server_.waiting.emplace(this, shared_from_this());
         request_.body = std::move(parser_->get().body());
         parser_.reset();
+        client_ = request_.client;
+        probes_sent_ = 0;
         server_.handler(std::move(request_), respond_to());
         request_ = HttpRequest{};
+        // Watches for the client leaving; a next request read meanwhile waits its turn.
+        if (phase_ == Phase::waiting) read();
+    }
+
+    // The connection was closed by its client before the answer: whoever works on the
+    // request is told, and the answer, when it comes, has nowhere to go.
+    void client_gone() {
+        if (client_) client_->abandon();
+        client_.reset();
+        close();
+        server_.waiting.erase(this);  // the caller's handler still holds the connection
+    }
+
+    // The client has ended its sending side while waiting: an interim answer now, a second
+    // after kProbeWait, and a failing write means it has gone.
+    void probe() {
+        if (!http11_) return;  // no interim answers for HTTP/1.0: such a client just waits
+        probe_writing_ = true;
+        asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
+                          [self = shared_from_this()](error_code ec, std::size_t) { self->probed(ec); });
+    }
+
+    void probed(error_code ec) {
+        probe_writing_ = false;
+        ++probes_sent_;
+        if (deferred_) {
+            // The answer came while the interim one was being written.
+            HttpResponse response = std::move(*deferred_);
+            deferred_.reset();
+            if (ec) return close();
+            return send(std::move(response));
+        }
+        if (phase_ != Phase::waiting) return;
+        if (ec) return client_gone();
+        if (probes_sent_ == 1) arm(kProbeWait);  // on_deadline sends the second
+        // After the second the client has shown it still listens; it is watched no further.
     }
 
     HttpServer::Respond respond_to() {
@@ -277,6 +323,12 @@ private:
                 auto self = weak.lock();
                 if (!self || self->phase_ != Phase::waiting) return;
                 self->server_.waiting.erase(self.get());
+                self->client_.reset();
+                // One write at a time: an interim answer still going out goes first.
+                if (self->probe_writing_) {
+                    self->deferred_ = std::move(response);
+                    return;
+                }
                 self->send(std::move(response));
             });
         };
@@ -385,6 +437,25 @@ private:
         std::size_t room = kReadChunk;
         if (phase_ == Phase::idle || phase_ == Phase::head)
             room = std::min(room, limits().head + 1 - std::min(in_.size(), limits().head));
+        if (phase_ == Phase::waiting) {
+            // What is read while waiting is the next request; more than a head is not kept,
+            // and the connection is then watched no further.
+            if (in_.size() >= limits().head) return;
+            room = std::min(room, limits().head - in_.size());
+            // Into a buffer of its own: the answer may go out, and the next request be taken
+            // from the input, before this read completes.
+            watch_buffer_.resize(room);
+            reading_ = true;
+            socket_.async_read_some(asio::buffer(watch_buffer_.data(), room),
+                                    [self = shared_from_this()](error_code ec, std::size_t got) {
+                                        self->reading_ = false;
+                                        auto into = self->in_.prepare(got);
+                                        std::memcpy(into.data(), self->watch_buffer_.data(), got);
+                                        self->in_.commit(got);
+                                        self->on_read(ec);
+                                    });
+            return;
+        }
         reading_ = true;
         socket_.async_read_some(in_.prepare(room), [self = shared_from_this()](error_code ec, std::size_t got) {
             self->reading_ = false;
@@ -405,6 +476,9 @@ private:
                 if (ec) return close();
                 return read();
             case Phase::waiting:
+                if (!ec) return read();
+                if (ec == asio::error::eof) return probe();
+                return client_gone();  // reset, or the socket failed
             case Phase::sending:
             case Phase::closed:
                 return;  // a refusal is on its way; what came meanwhile is not read
@@ -433,6 +507,8 @@ private:
             case Phase::lingering:
                 return close();
             case Phase::waiting:
+                if (probes_sent_ == 1 && !probe_writing_) probe();
+                return;
             case Phase::closed:
                 return;
         }
@@ -456,7 +532,14 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     HttpRequest request_;
     bool keep_alive_ = false;
+    bool http11_ = false;
     bool head_only_ = false;
+    // The request being answered: told when its client goes.
+    std::shared_ptr<Abandonment> client_;
+    int probes_sent_ = 0;
+    bool probe_writing_ = false;
+    std::optional<HttpResponse> deferred_;
+    std::string watch_buffer_;
     bool expects_continue_ = false;
     bool continue_pending_ = false;
     bool close_after_ = false;

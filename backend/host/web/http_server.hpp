@@ -6,7 +6,8 @@
 // connection. Every part of a request has a size limit and a deadline, and a request that
 // is refused is answered and its connection closed, so its body is never read. A
 // connection takes one request at a time: the next one is read only once the answer to
-// the last has gone out, so answers leave in the order of their requests.
+// the last has gone out, so answers leave in the order of their requests. While an answer
+// is awaited the connection is still watched, so that a client that leaves is noticed.
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/abandonment.hpp"
 #include "platform/files.hpp"
 
 namespace brivo::host::web {
@@ -42,6 +44,10 @@ struct HttpRequest {
     std::string target;  // as sent: path and query, still percent-encoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // Abandoned by the server when the client closes its connection before the answer has
+    // gone out. A client that only ends its sending side (a half-close) still waits for its
+    // answer and is not taken for gone.
+    std::shared_ptr<Abandonment> client = std::make_shared<Abandonment>();
 
     std::string_view path() const;   // the target before "?"
     std::string_view query() const;  // after "?", or empty

@@ -39,11 +39,15 @@ public:
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~Client() { ::close(fd_); }
+    ~Client() { close(); }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
     bool connected() const { return connected_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
     int fd() const { return fd_; }
 
     void send(std::string_view bytes) {
@@ -124,6 +128,7 @@ protected:
                 if (request.path().starts_with("/wait/")) {
                     std::lock_guard lock(mutex_);
                     waiting_[std::string(request.path().substr(6))] = std::move(respond);
+                    clients_[std::string(request.path().substr(6))] = request.client;
                     return;
                 }
                 std::string token = request.query_param("token").value_or("-");
@@ -163,6 +168,7 @@ protected:
     std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, HttpServer::Respond> waiting_;
+    std::map<std::string, std::shared_ptr<Abandonment>> clients_;
 };
 
 TEST_F(HttpServerTest, AnswersKeptAliveAndPipelinedRequestsInOrder) {
@@ -383,6 +389,43 @@ TEST_F(HttpServerTest, StreamsFileAnswersAndAnswersWhatWasPipelinedBehindThem) {
     Answer head = client.read(/*head_only=*/true);
     EXPECT_EQ(head.headers["content-length"], "7000000");
     EXPECT_EQ(client.read().body, "next");  // nothing of the HEAD answer came between
+}
+
+}  // namespace
+}  // namespace brivo::host::web
+
+namespace brivo::host::web {
+namespace {
+
+// Work on a request learns when its client has closed the connection, so that it can stop
+// waiting on the client's behalf; a client that only ended its sending side still waits,
+// and gets its answer after interim ones it skips.
+TEST_F(HttpServerTest, TellsWhenAWaitingClientHasGoneButNotWhenItHalfCloses) {
+    start();
+    Client closing(port_), half_closing(port_);
+    closing.send("GET /wait/closing HTTP/1.1\r\nHost: h\r\n\r\n");
+    half_closing.send("GET /wait/half HTTP/1.1\r\nHost: h\r\n\r\n");
+    wait_for_waiting(2);
+    std::shared_ptr<Abandonment> gone, staying;
+    {
+        std::lock_guard lock(mutex_);
+        gone = clients_.at("closing");
+        staying = clients_.at("half");
+    }
+    EXPECT_FALSE(gone->abandoned());
+    closing.close();
+    ::shutdown(half_closing.fd(), SHUT_WR);
+    for (int i = 0; i < 300 && !gone->abandoned(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(gone->abandoned());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(staying->abandoned());
+
+    answer_waiting("half", "still here");
+    answer_waiting("closing", "nobody to tell");
+    Answer answer = half_closing.read();
+    while (answer.status == 100) answer = half_closing.read();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "still here");
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ expect '{"err":"invalid args `path` for command `scan_play_root`: command scan_p
   scan_play_root '{"path":"/"}' --bytes
 expect '{"err":"Command Scan_play_root not found"}' Scan_play_root '{}'
 expect '{"ok":null}' generate_video_thumbnail_macos '{"filePath":"/v.mp4"}'
+# Lengths come from the media helper installed beside the program; a FIFO is refused, not waited on.
+testdata=$(cd "$(dirname "$0")/../../media_probe/testdata" && pwd)
+expect '{"ok":1000}' probe_media_duration "{\"filePath\":\"$testdata/tiny.ogv\"}"
+mkfifo "$root/pipe.mp4"
+expect '{"ok":null}' probe_media_duration "{\"filePath\":\"$root/pipe.mp4\"}"
 expect '{"ok":{"valid":true,"error":null,"video_count":2,"image_count":1}}' validate_play_root "{\"path\":\"$root/\"}"
 expect "{\"ok\":{\"videos\":[{\"name\":\"A.mp4\",\"relative_path\":\"videos/A.mp4\"},{\"name\":\"b.mp4\",\"relative_path\":\"videos/b.mp4\"}],\"images\":[{\"name\":\"p.png\",\"relative_path\":\"images/p.png\"}]}}" \
   scan_play_root "{\"path\":\"$root\"}"

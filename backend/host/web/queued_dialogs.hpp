@@ -14,7 +14,8 @@ namespace brivo::host::web {
 // Stands in for the native pickers: each picker takes the next queued choice (a path, or
 // nothing for a cancel) in order. With none queued, a picker either cancels at once (a
 // one-shot call, whose choices are all known before it runs) or waits, like an open dialog,
-// until one is queued.
+// until one is queued. A waiting picker whose caller is abandoned (its page has gone)
+// cancels and leaves the queued choices to the pickers still wanted.
 class QueuedDialogs : public commands::DialogService {
 public:
     enum class WhenEmpty { cancel, wait };
@@ -26,19 +27,34 @@ public:
             std::lock_guard lock(mutex_);
             answers_.push_back(std::move(choice));
         }
-        answered_.notify_one();
+        // Every waiter looks: one that was woken may have been abandoned and take nothing.
+        answered_.notify_all();
     }
 
-    std::optional<std::string> pick_folder() override { return next(); }
-    std::optional<std::string> pick_file(std::string_view, std::string_view) override { return next(); }
+    std::optional<std::string> pick_folder(Abandonment& caller) override { return next(caller); }
+    std::optional<std::string> pick_file(std::string_view, std::string_view, Abandonment& caller) override {
+        return next(caller);
+    }
 
 private:
-    std::optional<std::string> next() {
-        std::unique_lock lock(mutex_);
-        if (when_empty_ == WhenEmpty::cancel && answers_.empty()) return std::nullopt;
-        answered_.wait(lock, [this] { return !answers_.empty(); });
-        auto choice = std::move(answers_.front());
-        answers_.pop_front();
+    std::optional<std::string> next(Abandonment& caller) {
+        // Registered before the wait, outside the lock that the wake-up takes.
+        caller.on_abandoned([this] {
+            std::lock_guard lock(mutex_);
+            answered_.notify_all();
+        });
+        std::optional<std::string> choice;
+        {
+            std::unique_lock lock(mutex_);
+            if (when_empty_ == WhenEmpty::wait || !answers_.empty()) {
+                answered_.wait(lock, [&] { return !answers_.empty() || caller.abandoned(); });
+                if (!caller.abandoned()) {
+                    choice = std::move(answers_.front());
+                    answers_.pop_front();
+                }
+            }
+        }
+        caller.on_abandoned(nullptr);
         return choice;
     }
 

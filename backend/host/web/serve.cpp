@@ -122,8 +122,13 @@ int run_serve(int argc, char** argv) {
         if (req.method == "POST" && path == "/ipc") {
             // The request runs on the UI thread like in the desktop host; an asynchronous
             // answer arrives there later, and the server thread goes on meanwhile.
-            platform.post_to_ui([&core, respond = std::move(respond), body = std::move(req.body)] {
-                core.handle_message(body, [respond](std::string reply) { respond(json_answer(200, std::move(reply))); });
+            // A picker whose page has gone (its connection closed) cancels instead of taking
+            // an answer meant for another page.
+            platform.post_to_ui([&core, respond = std::move(respond), body = std::move(req.body),
+                                 client = std::move(req.client)]() mutable {
+                core.handle_message(
+                    body, [respond](std::string reply) { respond(json_answer(200, std::move(reply))); },
+                    std::move(client));
             });
         } else if (req.method == "POST" && path == "/__test/pick") {
             Json body = Json::parse(req.body, nullptr, false);

@@ -47,14 +47,19 @@ _unread = {}  # bytes received beyond the answer read last, by socket
 
 
 def read_response(sock, head_only=False):
-    """(status, headers with lower-case names, body) of one answer."""
+    """(status, headers with lower-case names, body) of one final answer; interim (1xx)
+    answers are skipped, as every HTTP/1.1 client does."""
     data = _unread.pop(sock.fileno(), b'')
-    while b'\r\n\r\n' not in data:
-        chunk = sock.recv(65536)
-        if not chunk:
-            raise ConnectionError('closed before an answer: %r' % data[:200])
-        data += chunk
-    head, _, body = data.partition(b'\r\n\r\n')
+    while True:
+        while b'\r\n\r\n' not in data:
+            chunk = sock.recv(65536)
+            if not chunk:
+                raise ConnectionError('closed before an answer: %r' % data[:200])
+            data += chunk
+        head, _, body = data.partition(b'\r\n\r\n')
+        if not head.startswith(b'HTTP/1.1 1'):
+            break
+        data = body
     lines = head.decode('latin-1').split('\r\n')
     status = int(lines[0].split(' ')[1])
     headers = {}
@@ -204,6 +209,33 @@ def test_a_client_that_half_closes_still_gets_its_picker_answer(host):
     sock.close()
     assert read_response(picker)[::2] == (200, b'{"ok":"/p"}')
     picker.close()
+
+
+def test_a_picker_whose_page_has_gone_takes_no_answer(host):
+    """Pickers asked by connections that were then closed cancel: the next answer goes to
+    the picker still waiting, and the closed ones no longer hold the workers that
+    asynchronous commands need."""
+    gone = []
+    for _ in range(10):  # more than the worker pool has threads
+        sock = host.connect()
+        sock.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
+        gone.append(sock)
+    time.sleep(0.5)
+    for sock in gone:
+        sock.close()
+    time.sleep(1)  # the host notices each close
+    picker = host.connect()
+    picker.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
+    time.sleep(0.5)
+    sock = host.connect()
+    sock.sendall(request('POST', '/__test/pick?token=' + host.token, b'{"path":"/wanted"}'))
+    assert read_response(sock)[0] == 200
+    sock.close()
+    assert read_response(picker)[::2] == (200, b'{"ok":"/wanted"}')
+    picker.close()
+    # An asynchronous command, answered on a worker.
+    assert ipc(host, {'command': 'probe_media_duration', 'args': {'filePath': host.native('/nonexistent.mp4')}}) == \
+        (200, '{"ok":null}')
 
 
 def test_answers_leave_without_waiting_for_acknowledgements(host):

@@ -1,0 +1,133 @@
+#include "media_worker/media_workers.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "media_probe/media_probe.hpp"
+#include "platform/child_process.hpp"
+#include "platform/platform.hpp"
+#include "thumbnail/thumbnail.hpp"
+
+namespace brivo::media_worker {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One frame from the helper, or nothing when it did not come whole before the deadline.
+std::optional<protocol::Answer> receive_answer(platform::ChildProcess& process, Clock::time_point deadline) {
+    char head[4];
+    if (process.receive(head, sizeof head, deadline) != platform::Transfer::done) return std::nullopt;
+    const std::uint32_t length = protocol::frame_length(head);
+    if (length == 0 || length > protocol::kLargestFrame) return std::nullopt;
+    std::string body(length, '\0');
+    if (process.receive(body.data(), body.size(), deadline) != platform::Transfer::done) return std::nullopt;
+    return protocol::read_answer(body);
+}
+
+}  // namespace
+
+struct MediaWorkers::Helper {
+    platform::ChildProcess process;
+};
+
+MediaWorkers::Options MediaWorkers::options_for(std::string program) {
+    Options options;
+    options.program = std::move(program);
+    options.duration_limit = media_probe::default_probe_timeout;
+    options.thumbnail_limit = thumbnail::default_linux_thumbnail_timeout;
+    return options;
+}
+
+std::unique_ptr<MediaWorkers> MediaWorkers::beside_this_program() {
+    // Without a folder to look in, the start fails and every answer is "unknown".
+    const std::string folder = platform::executable_folder().value_or(std::string());
+    return std::make_unique<MediaWorkers>(options_for(platform::join_path(folder, protocol::kHelperName)));
+}
+
+unsigned MediaWorkers::default_most() {
+    // Decoding keeps a core busy; the worker pool has a few threads more, which then wait.
+    return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+}
+
+MediaWorkers::MediaWorkers(Options options) : options_(std::move(options)) {}
+
+MediaWorkers::~MediaWorkers() = default;
+
+unsigned MediaWorkers::started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+std::unique_ptr<MediaWorkers::Helper> MediaWorkers::take_helper() {
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return !idle_.empty() || alive_ < std::max(options_.most, 1u); });
+        if (!idle_.empty()) {
+            auto helper = std::move(idle_.back());
+            idle_.pop_back();
+            return helper;
+        }
+        ++alive_;
+        ++started_;
+    }
+    // Started outside the lock: other callers may go on with the idle helpers meanwhile.
+    auto process = platform::ChildProcess::start(options_.program, options_.arguments);
+    if (process) {
+        auto ready = receive_answer(process.value(), Clock::now() + options_.start_limit);
+        if (ready && ready->kind == protocol::Answer::Kind::ready) {
+            return std::make_unique<Helper>(Helper{std::move(process.value())});
+        }
+    }
+    forget_helper();
+    return nullptr;
+}
+
+void MediaWorkers::give_back(std::unique_ptr<Helper> helper) {
+    {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(helper));
+    }
+    freed_.notify_one();
+}
+
+void MediaWorkers::forget_helper() {
+    {
+        std::lock_guard lock(mutex_);
+        --alive_;
+    }
+    freed_.notify_one();
+}
+
+std::optional<protocol::Answer> MediaWorkers::ask(const protocol::Request& request) {
+    auto helper = take_helper();
+    if (!helper) return std::nullopt;
+    const auto deadline = Clock::now() + request.limit + options_.grace;
+    std::optional<protocol::Answer> answer;
+    if (helper->process.send(protocol::frame(request), deadline) == platform::Transfer::done) {
+        answer = receive_answer(helper->process, deadline);
+    }
+    // Anything but a whole answer leaves the channel out of step: the helper goes.
+    if (!answer || answer->kind == protocol::Answer::Kind::ready) {
+        helper.reset();  // ends the process
+        forget_helper();
+        return std::nullopt;
+    }
+    give_back(std::move(helper));
+    return answer;
+}
+
+std::optional<std::int64_t> MediaWorkers::media_duration(const std::string& path) {
+    auto answer = ask(protocol::Request{protocol::Request::Kind::duration, options_.duration_limit, path});
+    if (!answer || answer->kind != protocol::Answer::Kind::length) return std::nullopt;
+    return answer->length;
+}
+
+Result<std::optional<std::string>, std::string> MediaWorkers::video_thumbnail(const std::string& path) {
+    auto answer = ask(protocol::Request{protocol::Request::Kind::thumbnail, options_.thumbnail_limit, path});
+    if (answer && answer->kind == protocol::Answer::Kind::picture) return std::optional<std::string>(answer->text);
+    if (answer && answer->kind == protocol::Answer::Kind::failure) return Failure{answer->text};
+    return std::optional<std::string>();
+}
+
+}  // namespace brivo::media_worker

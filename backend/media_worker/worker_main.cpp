@@ -1,0 +1,73 @@
+// The media helper: reads video lengths and decodes thumbnails for the application that
+// started it, one request at a time, over the channel it was given (see media_workers.hpp).
+// It holds nothing of the author's, so when a file crashes a decoder or a read never
+// returns, the application ends this process and loses one answer.
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "media_probe/gstreamer_pipeline.hpp"
+#include "media_probe/media_probe.hpp"
+#include "media_worker/protocol.hpp"
+#include "platform/child_process.hpp"
+#include "thumbnail/thumbnail.hpp"
+
+namespace {
+
+using namespace brivo;
+using media_worker::protocol::Answer;
+using media_worker::protocol::Request;
+
+Answer answer(const Request& request, bool test_requests) {
+    switch (request.kind) {
+        case Request::Kind::duration: {
+            auto length = media_probe::probe_media_duration(request.path, request.limit);
+            if (!length) return Answer{Answer::Kind::nothing, 0, {}};
+            return Answer{Answer::Kind::length, *length, {}};
+        }
+        case Request::Kind::thumbnail: {
+            auto picture = thumbnail::generate_video_thumbnail_linux(request.path, request.limit);
+            if (!picture) return Answer{Answer::Kind::failure, 0, std::move(picture.error())};
+            if (!picture.value()) return Answer{Answer::Kind::nothing, 0, {}};
+            return Answer{Answer::Kind::picture, 0, std::move(*picture.value())};
+        }
+        case Request::Kind::crash:
+        case Request::Kind::hang:
+            break;
+    }
+    if (!test_requests) return Answer{Answer::Kind::refused, 0, "this helper takes no test requests"};
+    if (request.kind == Request::Kind::crash) std::abort();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool test_requests = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == media_worker::protocol::kTestRequests) test_requests = true;
+    }
+    auto channel = platform::ParentChannel::take();
+    if (!channel) {
+        std::cerr << media_worker::protocol::kHelperName << ": the application starts this program itself\n";
+        return 2;
+    }
+    // Loaded before the first request, so that its time limit is the request's own.
+    media_probe::gstreamer::ready();
+    if (!channel->send(media_worker::protocol::frame(Answer{Answer::Kind::ready, 0, {}}))) return 1;
+    for (;;) {
+        char head[4];
+        if (!channel->receive(head, sizeof head)) return 0;  // the application is done with us
+        const std::uint32_t length = media_worker::protocol::frame_length(head);
+        if (length > media_worker::protocol::kLargestFrame) return 1;
+        std::string body(length, '\0');
+        if (!channel->receive(body.data(), body.size())) return 0;
+        auto request = media_worker::protocol::read_request(body);
+        // Out of step with the application: ending is the only safe answer.
+        if (!request) return 1;
+        if (!channel->send(media_worker::protocol::frame(answer(*request, test_requests)))) return 0;
+    }
+}
