@@ -8,7 +8,7 @@ import tseslint from 'typescript-eslint';
 // Bottom to top; a folder imports only from the rows below its own. Folders on one row
 // are siblings and never import each other.
 const LAYERS = [
-  ['playlist', 'state'],
+  ['playlist', 'state', 'names'],
   ['host'],
   ['thumbnails'],
   ['editor'],

@@ -61,6 +61,11 @@ public:
     // next call. Names are the system's own bytes and may not be valid UTF-8.
     bool next(std::string_view& name);
 
+    // Whether the name last given lost characters on its way to UTF-8: on Windows an
+    // unpaired surrogate, given as U+FFFD. POSIX names come as their raw bytes, which the
+    // caller checks itself; there this is always false.
+    bool name_lossy() const;
+
 private:
     struct State;
     explicit MediaListing(std::unique_ptr<State> state);

@@ -100,4 +100,6 @@ bool MediaListing::next(std::string_view& name) {
     return false;
 }
 
+bool MediaListing::name_lossy() const { return false; }
+
 }  // namespace brivo::platform

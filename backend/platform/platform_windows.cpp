@@ -35,7 +35,8 @@ std::wstring to_utf16(std::string_view text) {
     return out;
 }
 
-std::string to_utf8(std::wstring_view text) {
+std::string to_utf8(std::wstring_view text, bool* lossy) {
+    if (lossy) *lossy = false;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -44,6 +45,7 @@ std::string to_utf8(std::wstring_view text) {
             utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00));
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             out += utf8::kReplacement;
+            if (lossy) *lossy = true;
         } else {
             utf8::append(out, unit);
         }
@@ -169,6 +171,7 @@ struct MediaListing::State {
     WIN32_FIND_DATAW entry{};
     bool entry_pending = false;  // the first entry comes with the handle
     std::string name;
+    bool name_lossy = false;
 };
 
 MediaListing::MediaListing(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -199,10 +202,12 @@ bool MediaListing::next(std::string_view& name) {
         const wchar_t* entry_name = state.entry.cFileName;
         if (entry_name[0] == L'.' && (entry_name[1] == 0 || (entry_name[1] == L'.' && entry_name[2] == 0))) continue;
         if (!is_media_entry(state.entry)) continue;
-        state.name = to_utf8(entry_name);
+        state.name = to_utf8(entry_name, &state.name_lossy);
         name = state.name;
         return true;
     }
 }
+
+bool MediaListing::name_lossy() const { return state_->name_lossy; }
 
 }  // namespace brivo::platform

@@ -21,8 +21,8 @@ namespace brivo::platform {
 std::wstring to_utf16(std::string_view utf8);
 
 // UTF-16 (as the system hands it over, possibly with unpaired surrogates) to UTF-8;
-// each unpaired surrogate becomes U+FFFD.
-std::string to_utf8(std::wstring_view utf16);
+// each unpaired surrogate becomes U+FFFD, and sets `*lossy` when one is given.
+std::string to_utf8(std::wstring_view utf16, bool* lossy = nullptr);
 
 // A path as the Shell's parser (SHCreateItemFromParsingName) takes it: '/' becomes '\',
 // repeated separators collapse and "." components go; ".." stays, and a leading prefix

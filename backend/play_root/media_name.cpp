@@ -11,18 +11,22 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-void append_valid_utf8(std::string& out, std::string_view bytes) {
+bool append_valid_utf8(std::string& out, std::string_view bytes) {
     if (is_ascii(bytes)) {
         out += bytes;
-        return;
+        return true;
     }
+    bool valid = true;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t start = i;
-        if (utf8::next(bytes, i) < 0)
+        if (utf8::next(bytes, i) < 0) {
             out += utf8::kReplacement;
-        else
+            valid = false;
+        } else {
             out.append(bytes.substr(start, i - start));
+        }
     }
+    return valid;
 }
 
 std::string to_valid_utf8(std::string_view bytes) {

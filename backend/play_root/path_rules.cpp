@@ -1,6 +1,7 @@
 #include "play_root/path_rules.hpp"
 
 #include "common/path_text.hpp"
+#include "common/utf8.hpp"
 #include "play_root/media_name.hpp"
 #include "platform/platform.hpp"
 
@@ -45,7 +46,9 @@ Result<std::string, std::string> relink_reference(std::string_view play_root, st
     // A picker never answers "videos/..", but the answer must name a file either way.
     const PathComponent& name = chosen.back();
     if (name.kind != PathComponent::Kind::normal) return refusal();
-    return std::string(subfolder) + "/" + to_valid_utf8(name.text);
+    // A repaired name would name no file: the item would only fail at the save.
+    if (utf8::find_ill_formed(name.text) != std::string_view::npos) return Failure{std::string(kNameNotUtf8Message)};
+    return std::string(subfolder) + "/" + name.text;
 }
 
 namespace {

@@ -28,8 +28,11 @@ struct PathComponent {
 // ".." stays a component of its own.
 std::vector<PathComponent> split_path_components(std::string_view path);
 
+inline constexpr std::string_view kNameNotUtf8Message = "Rename this file: its name is not valid UTF-8.";
+
 // The relative reference ("<subfolder>/<name>") for a file chosen to relink an item, or
-// the refusal text when the file is not directly inside `<play_root>/<subfolder>`.
+// the refusal text when the file is not directly inside `<play_root>/<subfolder>` or its
+// name is not valid UTF-8.
 Result<std::string, std::string> relink_reference(std::string_view play_root, std::string_view subfolder,
                                                   std::string_view chosen_file);
 

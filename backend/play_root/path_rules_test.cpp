@@ -66,10 +66,11 @@ TEST(RelinkReference, AcceptsOnlyFilesDirectlyInsideTheSubfolder) {
     }
 }
 
-TEST(RelinkReference, ReplacesBytesThatAreNotUtf8) {
+// A repaired name would name no file, and the save would refuse the item later.
+TEST(RelinkReference, RefusesANameThatIsNotUtf8) {
     auto answer = relink_reference("/p", "images", "/p/images/a\xff.png");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer.value(), "images/a\xEF\xBF\xBD.png");
+    ASSERT_FALSE(answer) << answer.value();
+    EXPECT_EQ(answer.error(), kNameNotUtf8Message);
 }
 
 // Absolute paths of POSIX systems; Windows has its own table (path_rules_windows_test.cpp).

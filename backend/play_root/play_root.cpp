@@ -40,7 +40,8 @@ std::uint64_t lower_ascii_chunk(std::uint64_t chunk) {
 constexpr std::uint16_t kLoweredName = UINT16_MAX;
 struct SortRecord {
     std::uint64_t head[2];  // the key's first sixteen bytes settle nearly every comparison
-    std::uint32_t name_offset;
+    std::uint32_t name_offset : 31;
+    std::uint32_t name_not_utf8 : 1;
     std::uint16_t name_size;
     std::uint16_t key_size;  // the key's bytes follow the name; kLoweredName: the name lowered
 };
@@ -171,6 +172,7 @@ std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_
     while (listing->next(raw_name)) {
         SortRecord item;
         item.name_offset = static_cast<std::uint32_t>(names.size());
+        item.name_not_utf8 = listing->name_lossy();
         if (is_ascii(raw_name)) {
             names += raw_name;
             item.name_size = static_cast<std::uint16_t>(raw_name.size());
@@ -178,7 +180,7 @@ std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_
             item.head[0] = lower_ascii_chunk(key_chunk(raw_name, 0));
             item.head[1] = lower_ascii_chunk(key_chunk(raw_name, 8));
         } else {
-            append_valid_utf8(names, raw_name);
+            if (!append_valid_utf8(names, raw_name)) item.name_not_utf8 = true;
             item.name_size = static_cast<std::uint16_t>(names.size() - item.name_offset);
             std::string& key = buffers.key;
             key.clear();
@@ -199,8 +201,8 @@ std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_
         // The names are read in sorted order, that is all over the buffer: ask for the
         // next ones early so that they are at hand.
         if (i + 8 < listed.size()) __builtin_prefetch(names.data() + listed[i + 8].name_offset);
-        entries.push_back(
-            MediaEntry{std::string(names, listed[i].name_offset, listed[i].name_size), std::string(prefix)});
+        entries.push_back(MediaEntry{std::string(names, listed[i].name_offset, listed[i].name_size), std::string(prefix),
+                                     listed[i].name_not_utf8 != 0});
     }
     return entries;
 }
@@ -246,6 +248,7 @@ std::string scan_answer_text(const PlayRootScan& scan) {
             append_json_string(text, list[i].name);
             text += ",\"relative_path\":";
             append_json_string(text, list[i].relative_path());
+            if (list[i].name_not_utf8) text += ",\"name_not_utf8\":true";
             text += '}';
         }
         text += ']';

@@ -24,6 +24,9 @@ struct PlayRootValidation {
 struct MediaEntry {
     std::string name;
     std::string folder;  // "videos" or "images"
+    // The name on disk is not valid UTF-8 (on Windows: holds an unpaired surrogate), so
+    // `name` carries U+FFFD in its place and names no file: a playlist cannot refer to it.
+    bool name_not_utf8 = false;
 
     // "videos/<name>" or "images/<name>", always a forward slash. Made when asked for: a
     // scan of a large folder would otherwise allocate a second text for every entry.
@@ -46,7 +49,7 @@ std::vector<MediaEntry> list_media_files(const std::string& folder, std::string_
 
 Json to_json(const PlayRootValidation& validation);
 // The scan as the command answers it, {"videos":[{"name","relative_path"}…],"images":[…]},
-// written directly rather than through a tree: a large folder answers tens of thousands
+// an entry with "name_not_utf8":true where its name had to be repaired, written directly rather than through a tree: a large folder answers tens of thousands
 // of entries.
 std::string scan_answer_text(const PlayRootScan& scan);
 

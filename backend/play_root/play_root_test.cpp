@@ -243,11 +243,15 @@ TEST_F(PlayRootFixture, NamesThatAreNotUtf8GetReplacementCharacters) {
 #else
     touch("videos/bad\xFF\xC3.mp4");
 #endif
+    touch("videos/good \xC3\xA9.mp4");
     auto scan = scan_play_root(root.string());
-    ASSERT_EQ(scan.videos.size(), 1u);
+    ASSERT_EQ(scan.videos.size(), 2u);
     EXPECT_EQ(scan.videos[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
     EXPECT_EQ(scan.videos[0].relative_path(), "videos/bad\xEF\xBF\xBD\xEF\xBF\xBD.mp4");
-    EXPECT_TRUE(Json::accept(scan_answer_text(scan)));
+    // The answer tells the repaired name from a real one, which has no flag at all.
+    const Json answer = Json::parse(scan_answer_text(scan));
+    EXPECT_EQ(answer["videos"][0].value("name_not_utf8", false), true);
+    EXPECT_FALSE(answer["videos"][1].contains("name_not_utf8"));
 }
 
 TEST(MediaName, ReplacesEachMaximalIllFormedSubpart) {

@@ -146,7 +146,7 @@ describe('the inspector in the browser', () => {
     const { page, done } = await openEditor(root);
     await selectItem(page, 'b.mp4');
     await button(page, 'Delete item').click();
-    assert.equal(await dialog(page).locator('.host-message-box__text').textContent(), 'Delete "b.mp4"? This can\'t be undone.');
+    assert.equal(await dialog(page).locator('.host-message-box__text').textContent(), 'Delete "\u2068b.mp4\u2069"? This can\'t be undone.');
     await answer(page, 'Cancel');
     assert.equal((await stored(page)).document.playlist.length, 2);
     assert.equal(await page.locator('.summary-strip__dirty').count(), 0);

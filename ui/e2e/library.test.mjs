@@ -197,6 +197,62 @@ describe('library panel', () => {
     await done();
   });
 
+  it('shows names as written in the library, canvas, summary and simulator log, their reordering characters as markers, and greys a file whose name is not UTF-8', async () => {
+    const bidi = '\u202ecod.exe.mp4';
+    const root = playRoot({ [`videos/${bidi}`]: clip, 'images/logo.png': onePixelPng }, [
+      item('video', '\u202eevil', `videos/${bidi}`),
+      item('image', 'logo.png', 'images/logo.png'),
+    ]);
+    // A name of bytes that are not UTF-8, as another system may leave on a shared disk.
+    writeFileSync(Buffer.concat([Buffer.from(`${root}/videos/bad`), Buffer.from([0xff]), Buffer.from('.mp4')]), 'x');
+    const { page, row, done } = await openEditor(root);
+    const shown = '⟨U+202E⟩cod.exe.mp4';
+    assert.deepEqual(await page.locator('.library-panel__item-name').allTextContents(), ['bad\ufffd.mp4', shown, 'logo.png']);
+
+    // Drawn in the order written: the marker first, then "c" left of the final "4".
+    const order = await row(shown).locator('bdi').evaluate((bdi) => {
+      const marker = bdi.querySelector('.shown-name__hidden').getBoundingClientRect().left;
+      const text = [...bdi.childNodes].find((node) => node.nodeType === Node.TEXT_NODE);
+      const at = (offset) => {
+        const range = document.createRange();
+        range.setStart(text, offset);
+        range.setEnd(text, offset + 1);
+        return range.getBoundingClientRect().left;
+      };
+      return { text: text.data, marker, first: at(0), last: at(text.data.length - 1) };
+    });
+    assert.equal(order.text, 'cod.exe.mp4');
+    assert.ok(order.marker < order.first && order.first < order.last, JSON.stringify(order));
+    assert.deepEqual(await page.locator('.canvas-node__label').allTextContents(), ['⟨U+202E⟩evil', 'logo.png']);
+    assert.equal(await page.locator('.summary-strip__value').textContent(), '⟨U+202E⟩evil');
+
+    // The file that a playlist cannot name: greyed, with the hint, and no drag.
+    const bad = row('bad\ufffd.mp4');
+    assert.match(await bad.getAttribute('class'), /library-panel__item--unusable/);
+    assert.equal(await bad.getAttribute('title'), 'rename this file: its name is not valid UTF-8');
+    assert.equal(await bad.getAttribute('draggable'), 'false');
+    await bad.dragTo(page.locator('.canvas-panel'));
+    assert.equal(await page.locator('.canvas-node').count(), 2);
+
+    // The simulator's log: the id keeps to its place, the words after it stay after it.
+    await page.locator('.menu-bar__label', { hasText: 'View' }).click();
+    await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Simulate playback', exact: true }).click();
+    const line = page.locator('.simulator-panel__log-line', { hasText: 'started' }).first();
+    await line.waitFor();
+    assert.equal(await line.textContent(), '00:00.000  started "⟨U+202E⟩evil" (play_start)');
+    const placed = await line.evaluate((element) => {
+      const id = element.querySelector('bdi').getBoundingClientRect();
+      const after = document.createRange();
+      after.setStart(element.lastChild, 2);
+      after.setEnd(element.lastChild, 3);
+      const rest = after.getBoundingClientRect();
+      // The narrow panel may wrap the line: then the rest comes on a line below.
+      return { after: rest.top >= id.bottom - 2 || (Math.abs(rest.top - id.top) < 2 && rest.left >= id.right - 1), id: id.toJSON(), rest: rest.toJSON() };
+    });
+    assert.ok(placed.after, JSON.stringify(placed));
+    await done();
+  });
+
   it('a long list scrolls with the panel as a whole and draws the rows in view', async () => {
     const videos = Array.from({ length: 1000 }, (_, i) => `v${String(i).padStart(4, '0')}.mp4`);
     const images = Array.from({ length: 300 }, (_, i) => `i${String(i).padStart(3, '0')}.png`);

@@ -7,6 +7,7 @@ import { HostContext, connectHost } from './host';
 import './host/inPageMessageBox.css';
 import './inspector/inspector.css';
 import './library/library.css';
+import './names/names.css';
 import './shell/shell.css';
 import './simulator/simulator.css';
 import './theme/theme.css';

@@ -37,6 +37,17 @@ def png(width, height):
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
 
 
+def png_of_pixels(width, height, pixels):
+    """A PNG of what a window showed, from the 32-bit pixels X11.pixels reads (BGRX)."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    rows = b''.join(b'\0' + b''.join(pixels[at + 2:at + 3] + pixels[at + 1:at + 2] + pixels[at:at + 1]
+                                      for at in range(row * width * 4, (row + 1) * width * 4, 4))
+                    for row in range(height))
+    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+    return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
+
+
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
                 ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
@@ -478,6 +489,49 @@ class DesktopApp(unittest.TestCase):
             unclipped = [self.x11.pixels(window, *strip[1:]) for strip in strips]
             cut = [strip[0] for strip, before, after in zip(strips, clipped, unclipped) if before != after]
             self.assertEqual(cut, [], 'accents cut off above these texts')
+        finally:
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def test_names_show_as_written_with_their_reordering_characters_visible(self):
+        bidi = '\u202ecod.exe.mp4'
+        items = [{'type': 'video', 'id': '\u202eevil', 'file': 'videos/' + bidi, 'serial_triggers': [], 'time_triggers': []},
+                 {'type': 'image', 'id': 'logo.png', 'file': 'images/logo.png', 'timeout': 5,
+                  'serial_triggers': [], 'time_triggers': []}]
+        root = self.make_play_root('names', {'play_start': '\u202eevil', 'media_path': '.', 'playlist': items},
+                                   videos=[bidi], images=['logo.png'])
+        # A name of bytes that are not UTF-8, as another system may leave on a shared disk.
+        with open(os.path.join(root.encode(), b'videos', b'bad\xff.mp4'), 'wb') as f:
+            f.write(b'x')
+        try:
+            self.open_last_play_root(root, 'document.querySelectorAll(".canvas-node__label").length === 2'
+                                           ' && document.querySelectorAll(".library-panel__item-name").length === 3')
+            shown = self.driver.run(
+                'const rows = [...document.querySelectorAll(".library-panel__item")];'
+                'const bdi = rows[1].querySelector("bdi");'
+                'const text = [...bdi.childNodes].find((node) => node.nodeType === Node.TEXT_NODE);'
+                'const at = (offset) => { const range = document.createRange();'
+                '  range.setStart(text, offset); range.setEnd(text, offset + 1);'
+                '  return range.getBoundingClientRect().left; };'
+                'const marker = bdi.querySelector(".shown-name__hidden").getBoundingClientRect().left;'
+                'return {names: rows.map((row) => row.querySelector(".library-panel__item-name").textContent),'
+                '  inOrder: marker < at(0) && at(0) < at(text.data.length - 1),'
+                '  labels: [...document.querySelectorAll(".canvas-node__label")].map((l) => l.textContent),'
+                '  unusable: [rows[0].className.includes("library-panel__item--unusable"), rows[0].title,'
+                '             rows[0].getAttribute("draggable")]};')
+            self.assertEqual(shown, {
+                'names': ['bad\ufffd.mp4', '\u27e8U+202E\u27e9cod.exe.mp4', 'logo.png'],
+                'inOrder': True,
+                'labels': ['\u27e8U+202E\u27e9evil', 'logo.png'],
+                'unusable': [True, 'rename this file: its name is not valid UTF-8', 'false'],
+            })
+            # What the window shows, for a person to look at: kept when a folder is named.
+            keep = os.environ.get('BRIVO_DESKTOP_SCREENSHOTS')
+            if keep:
+                window = self.set_title_and_find_window('names')
+                width, height = self.driver.run('return [window.innerWidth, window.innerHeight];')
+                with open(os.path.join(keep, 'names.png'), 'wb') as f:
+                    f.write(png_of_pixels(width, height, self.x11.pixels(window, 0, 0, width, height)))
         finally:
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])

@@ -2,6 +2,8 @@ import { useState } from 'react';
 
 import { pickPlayRootFolder } from '../host/commands';
 import { useHost } from '../host/HostContext';
+import { ShownName, ShownText } from '../names/ShownName';
+import { shownName } from '../names/nameText';
 import { openFromStartScreen } from './openSequence';
 import type { LoadTarget, PlayRootCommands } from './openSequence';
 
@@ -48,8 +50,8 @@ export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootP
           <div className="play-root-picker__last">
             <div className="play-root-picker__last-text">
               <div className="play-root-picker__last-label">Last used</div>
-              <div className="play-root-picker__last-path" title={lastPlayRoot}>
-                {lastPlayRoot}
+              <div className="play-root-picker__last-path" title={shownName(lastPlayRoot)}>
+                <ShownName text={lastPlayRoot} />
               </div>
             </div>
             <button type="button" className="play-root-picker__open" disabled={busy} onClick={() => void open(lastPlayRoot)}>
@@ -66,7 +68,9 @@ export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootP
         {error !== null && (
           <div className="play-root-picker__error" role="alert">
             <div className="play-root-picker__error-title">Can't open this folder</div>
-            <div className="play-root-picker__error-text">{error}</div>
+            <div className="play-root-picker__error-text">
+              <ShownText text={[error]} />
+            </div>
             <button type="button" className="error-card-button play-root-picker__error-ok" onClick={() => setError(null)}>
               OK
             </button>

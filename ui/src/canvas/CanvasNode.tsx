@@ -2,6 +2,8 @@ import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
 import { memo, useState } from 'react';
 
+import { ShownName } from '../names/ShownName';
+import { shownName } from '../names/nameText';
 import { VIDEO_TYPE } from '../playlist/itemRules';
 import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
 import { usePlayingMark } from './marks';
@@ -99,8 +101,8 @@ function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />
       {itemType === VIDEO_TYPE ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
-      <div className="canvas-node__label" title={label}>
-        {label}
+      <div className="canvas-node__label" title={shownName(label)}>
+        <ShownName text={label} />
       </div>
       {isPlayStart && <span className="canvas-node__badge canvas-node__badge--start">▶ start</span>}
       {isReversePaired && <span className="canvas-node__badge canvas-node__badge--reverse">⏪ reverse</span>}

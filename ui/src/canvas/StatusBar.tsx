@@ -1,9 +1,11 @@
 import { memo, useCallback, useRef, useState } from 'react';
 
 import { editorIssues } from '../editor/derived';
+import { issueMessageText } from '../editor/issueNames';
 import { NO_ISSUES_TEXT, blockingCountText, countIssues, warningCountText } from '../editor/issueSummary';
 import { focusItem } from '../editor/operations';
 import { useEditor, useEditorStore } from '../editor/useEditor';
+import { ShownText } from '../names/ShownName';
 import { useDismiss } from '../state/useDismiss';
 
 // Issues are computed once per document, so moving a node does not draw the bar again.
@@ -59,7 +61,7 @@ export const StatusBar = memo(function StatusBar() {
                 onFocusItem(issue.itemId);
               }}
             >
-              {issue.message}
+              <ShownText text={issueMessageText(issue.message)} />
             </button>
           ))}
         </div>

@@ -79,6 +79,14 @@ describe('live check', () => {
     expect(messages('a', [video('a', { reversed_file: reversed })])).toEqual(expected);
   });
 
+  it('treats a file whose name had to be repaired as missing, as the save check does', () => {
+    const repaired = { name: 'x\ufffd', relative_path: 'videos/x\ufffd', name_not_utf8: true };
+    const withRepaired = knownMediaPaths({ videos: [...scan.videos, repaired], images: [] });
+    expect(liveCheck(playlist('x', [video('x', { file: 'videos/x\ufffd' })]), withRepaired).map((issue) => issue.message)).toEqual([
+      'Item "x": file "videos/x\ufffd" doesn\'t exist.',
+    ]);
+  });
+
   it('reports file before reversed_file for the same item', () => {
     expect(check('x', [video('x', { file: 'videos/gone', reversed_file: 'videos/gone-r' })])).toEqual([
       { severity: 'blocking', message: 'Item "x": file "videos/gone" doesn\'t exist.', itemId: 'x' },

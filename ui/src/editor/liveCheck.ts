@@ -1,3 +1,4 @@
+import { isUsableEntry } from '../playlist/playRoot';
 import type { PlayRootScan } from '../playlist/playRoot';
 import { resolveIndex } from '../playlist/references';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
@@ -24,9 +25,13 @@ export const issueMessages = {
     `Item "${id}": duplicate serial_trigger receive byte ${receive}.`,
 } as const;
 
-/** Every relative path the scan lists, videos and images together. */
+/**
+ * Every relative path the scan lists, videos and images together. A file whose name had
+ * to be repaired is not among them: its repaired path names nothing on disk, and the save
+ * check would refuse it.
+ */
 export function knownMediaPaths(scan: PlayRootScan): Set<string> {
-  return new Set([...scan.videos, ...scan.images].map((entry) => entry.relative_path));
+  return new Set([...scan.videos, ...scan.images].filter(isUsableEntry).map((entry) => entry.relative_path));
 }
 
 // Exactly what String.prototype.trim strips, spelled out so the result does not

@@ -1,5 +1,7 @@
 import { memo } from 'react';
 
+import { shownName } from '../names/nameText';
+
 export interface DropdownOption {
   readonly value: string;
   readonly label: string;
@@ -15,10 +17,11 @@ interface DropdownProps {
 
 // Its own component, so that a list of every item's id, which stays while items are
 // edited, is not compared option by option on each keystroke.
+// An option holds plain text only, so its name shows its hidden characters as text.
 const OptionList = memo(function OptionList({ options }: { options: readonly DropdownOption[] }) {
   return options.map((option, index) => (
     <option key={index} value={option.value}>
-      {option.label}
+      {shownName(option.label)}
     </option>
   ));
 });
@@ -53,7 +56,7 @@ export function Dropdown({ options, stored, label, onChoose }: DropdownProps) {
       <OptionList options={options} />
       {marker !== undefined && (
         <option value={marker} hidden disabled>
-          {options[0]?.label ?? ''}
+          {shownName(options[0]?.label ?? '')}
         </option>
       )}
     </select>

@@ -4,7 +4,11 @@ import { itemIds, selectedIsStart, selectedItem } from '../editor/derived';
 import { setPlayStart, updateFields } from '../editor/operations';
 import type { EditorState } from '../editor/state';
 import { useEditor, useEditorStore } from '../editor/useEditor';
+import { ShownName } from '../names/ShownName';
+import { shownName } from '../names/nameText';
 import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
+import { isUsableEntry } from '../playlist/playRoot';
+import type { MediaEntry } from '../playlist/playRoot';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
@@ -38,6 +42,14 @@ export function InspectorPanel() {
 
 const scannedVideos = (state: EditorState) => state.scan.videos;
 
+// The videos a reversed_file can name: not those whose names had to be repaired.
+const usableVideosByScan = new WeakMap<readonly MediaEntry[], readonly MediaEntry[]>();
+function usableVideos(videos: readonly MediaEntry[]): readonly MediaEntry[] {
+  let usable = usableVideosByScan.get(videos);
+  if (!usable) usableVideosByScan.set(videos, (usable = videos.filter(isUsableEntry)));
+  return usable;
+}
+
 // Its own component, so that only a video's fields read its length.
 function VideoTimeTriggers({ item, editing }: { item: Item; editing: ItemEditing }) {
   const length = useVideoLength(item.file);
@@ -48,7 +60,7 @@ function ItemFields({ item }: { item: Item }) {
   const store = useEditorStore();
   const isStart = useEditor(selectedIsStart);
   const ids = useEditor(itemIds);
-  const videos = useEditor(scannedVideos);
+  const videos = usableVideos(useEditor(scannedVideos));
   const { id } = item;
 
   const editing: ItemEditing = useMemo(
@@ -68,15 +80,15 @@ function ItemFields({ item }: { item: Item }) {
     <div className="inspector-panel__body">
       <div className="inspector-field inspector-field--row">
         <span className="inspector-field__label">id</span>
-        <span className="inspector-field__value" title={id}>
-          {id}
+        <span className="inspector-field__value" title={shownName(id)}>
+          <ShownName text={id} />
         </span>
       </div>
 
       <div className="inspector-field inspector-field--row">
         <span className="inspector-field__label">file</span>
-        <span className="inspector-field__value" title={item.file}>
-          {item.file}
+        <span className="inspector-field__value" title={shownName(item.file)}>
+          <ShownName text={item.file} />
         </span>
         <button type="button" className="pill-button inspector-locate-btn" onClick={() => flows.relink(id, relinkSubfolder(item))}>
           locate file…

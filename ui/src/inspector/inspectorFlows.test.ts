@@ -74,7 +74,7 @@ describe('deleting', () => {
   ])('asks before deleting; "%s" leaves %j', async (answer, ids) => {
     const h = harness(async () => null, answer);
     await deleteAfterConfirming(h.context, 'a.mp4');
-    expect(h.boxes).toEqual([{ text: 'Delete "a.mp4"? This can\'t be undone.', buttons: 'OkCancel' }]);
+    expect(h.boxes).toEqual([{ text: 'Delete "\u2068a.mp4\u2069"? This can\'t be undone.', buttons: 'OkCancel' }]);
     expect(h.state().document.playlist.map((item) => item.id)).toEqual(ids);
     expect(h.state().isDirty).toBe(answer === 'Ok');
   });

@@ -4,6 +4,7 @@
 import { deleteItem, updateFields } from '../editor/operations';
 import type { EditorState } from '../editor/state';
 import type { MessageBoxRequest } from '../host';
+import { isolatedName } from '../names/nameText';
 import { LOCATE_FILE_TITLE, deleteConfirmationText } from './fields';
 
 export interface InspectorFlowContext {
@@ -34,6 +35,7 @@ export async function relinkItem(context: InspectorFlowContext, id: string, subf
 }
 
 export async function deleteAfterConfirming(context: InspectorFlowContext, id: string): Promise<void> {
-  const answer = await context.messageBox({ text: deleteConfirmationText(id), buttons: 'OkCancel' });
+  // A message box takes plain text: the id is set apart by the isolate characters.
+  const answer = await context.messageBox({ text: deleteConfirmationText(isolatedName(id)), buttons: 'OkCancel' });
   if (answer === 'Ok' && hasItem(context.current(), id)) context.update((state) => deleteItem(state, id));
 }

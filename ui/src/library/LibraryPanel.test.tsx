@@ -138,4 +138,29 @@ describe('library panel', () => {
     press(rows[1]!, 'Enter');
     expect([store.get().selectedId, store.get().focusRequest?.id]).toEqual(['b.mp4', 'b.mp4']);
   });
+
+  it('shows a name as written, with its reordering characters as markers', async () => {
+    const { container } = await mount(storeOf(scanOf(['videos/\u202ecod.exe.mp4'])));
+    const name = container.querySelector('.library-panel__item-name')!;
+    expect(name.querySelector('bdi')?.textContent).toBe('⟨U+202E⟩cod.exe.mp4');
+    expect(name.querySelector('.shown-name__hidden')?.textContent).toBe('⟨U+202E⟩');
+    expect(name.getAttribute('title')).toBe('⟨U+202E⟩cod.exe.mp4');
+  });
+
+  it('greys a file whose name is not UTF-8, with the hint, and it cannot be dragged', async () => {
+    const scan = { videos: [{ name: 'bad\ufffd.mp4', relative_path: 'videos/bad\ufffd.mp4', name_not_utf8: true }, ...scanOf(['videos/good.mp4']).videos], images: [] };
+    const { container } = await mount(storeOf(scan));
+    const [bad, good] = [...container.querySelectorAll<HTMLElement>('.library-panel__item')];
+    expect(bad!.className).toContain('library-panel__item--unusable');
+    expect([bad!.getAttribute('draggable'), bad!.title, bad!.getAttribute('aria-disabled')]).toEqual([
+      'false',
+      'rename this file: its name is not valid UTF-8',
+      'true',
+    ]);
+    expect(good!.className).not.toContain('library-panel__item--unusable');
+    expect(good!.getAttribute('draggable')).toBe('true');
+    const drag = new Event('dragstart', { bubbles: true, cancelable: true });
+    act(() => void bad!.dispatchEvent(drag));
+    expect(drag.defaultPrevented).toBe(true);
+  });
 });

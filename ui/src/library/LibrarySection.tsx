@@ -1,7 +1,10 @@
 import { memo, useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DragEvent, PointerEvent } from 'react';
 
+import { ShownName } from '../names/ShownName';
+import { shownName } from '../names/nameText';
 import type { MediaKind } from '../playlist/itemRules';
+import { isUsableEntry } from '../playlist/playRoot';
 import type { MediaEntry } from '../playlist/playRoot';
 import { DRAW_WHOLE_UP_TO, rowRange } from './rowWindow';
 import type { PanelViewStore } from './rowWindow';
@@ -16,6 +19,8 @@ export interface RowEvents {
 }
 
 const ICONS: Record<MediaKind, string> = { video: '🎬', image: '🖼️' };
+
+export const NAME_NOT_UTF8_HINT = 'rename this file: its name is not valid UTF-8';
 
 // What a row measures with the UI font; the first drawn row corrects it before anything
 // is painted.
@@ -116,19 +121,34 @@ interface RowProps {
   position: { index: number; count: number } | null;
 }
 
+function rowClass(placed: boolean, usable: boolean): string {
+  let className = 'library-panel__item';
+  if (placed) className += ' library-panel__item--placed';
+  if (!usable) className += ' library-panel__item--unusable';
+  return className;
+}
+
 const LibraryRow = memo(
   function LibraryRow({ entry, kind, placed, events, top, position }: RowProps) {
+    // A file whose name is not UTF-8 stays listed, so the author sees why it is missing
+    // from the playlist, but cannot be placed: the playlist could not name it.
+    const usable = isUsableEntry(entry);
     return (
       <li
-        className={placed ? 'library-panel__item library-panel__item--placed' : 'library-panel__item'}
+        className={rowClass(placed, usable)}
         style={top === null ? undefined : { position: 'absolute', top, left: 0, right: 0 }}
         aria-setsize={position?.count}
         aria-posinset={position === null ? undefined : position.index + 1}
-        draggable
-        onPointerEnter={(event) => events.pointerAt(entry, kind, event)}
-        onPointerMove={(event) => events.pointerAt(entry, kind, event)}
+        aria-disabled={usable ? undefined : true}
+        title={usable ? undefined : NAME_NOT_UTF8_HINT}
+        draggable={usable}
+        onPointerEnter={usable ? (event) => events.pointerAt(entry, kind, event) : undefined}
+        onPointerMove={usable ? (event) => events.pointerAt(entry, kind, event) : undefined}
         onPointerLeave={events.left}
-        onDragStart={(event) => events.dragStarted(entry, kind, event)}
+        onDragStart={(event) => {
+          if (usable) events.dragStarted(entry, kind, event);
+          else event.preventDefault();
+        }}
         onDragEnd={events.left}
         onClick={() => events.chosen(entry)}
         tabIndex={0}
@@ -139,9 +159,14 @@ const LibraryRow = memo(
         <span className="library-panel__item-icon" aria-hidden="true">
           {ICONS[kind]}
         </span>
-        <span className="library-panel__item-name" title={entry.name}>
-          {entry.name}
+        <span className="library-panel__item-name" title={usable ? shownName(entry.name) : undefined}>
+          <ShownName text={entry.name} />
         </span>
+        {!usable && (
+          <span className="library-panel__item-warning" aria-label={NAME_NOT_UTF8_HINT}>
+            ⚠
+          </span>
+        )}
         {placed && (
           <span className="library-panel__item-check" aria-label="placed">
             ✓

@@ -5,6 +5,16 @@ import type { PlaylistFile } from './types';
 export interface MediaEntry {
   readonly name: string;
   readonly relative_path: string;
+  /**
+   * The name on disk is not valid UTF-8: `name` carries U+FFFD in its place, so neither
+   * it nor `relative_path` names the file, and a playlist cannot refer to it.
+   */
+  readonly name_not_utf8?: boolean;
+}
+
+/** Whether a playlist can refer to the file by the entry's relative path. */
+export function isUsableEntry(entry: MediaEntry): boolean {
+  return entry.name_not_utf8 !== true;
 }
 
 export interface PlayRootScan {

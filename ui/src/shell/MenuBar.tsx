@@ -1,5 +1,7 @@
 import { memo, useCallback, useRef, useState } from 'react';
 
+import { ShownName } from '../names/ShownName';
+import { shownName } from '../names/nameText';
 import { useDismiss } from '../state/useDismiss';
 
 type MenuName = 'File' | 'View' | 'Help';
@@ -42,8 +44,8 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overvie
     close();
     run();
   };
-  const item = ({ label, run }: Entry, title?: string) => (
-    <button key={title ?? label} type="button" className="menu-bar__item" title={title} onClick={choose(run)}>
+  const item = ({ label, run }: Entry) => (
+    <button key={label} type="button" className="menu-bar__item" onClick={choose(run)}>
       {label}
     </button>
   );
@@ -62,7 +64,11 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overvie
                 No recent play-roots
               </button>
             ) : (
-              recentPlayRoots.map((path) => item({ label: path, run: () => actions.openRecent(path) }, path))
+              recentPlayRoots.map((path) => (
+                <button key={path} type="button" className="menu-bar__item" title={shownName(path)} onClick={choose(() => actions.openRecent(path))}>
+                  <ShownName text={path} />
+                </button>
+              ))
             )}
             <div className="menu-bar__separator" />
             {item({ label: 'Exit', run: actions.exit })}

@@ -1,4 +1,6 @@
+import { issueMessageText } from '../editor/issueNames';
 import { saveErrorsHeading } from '../editor/issueSummary';
+import { ShownText } from '../names/ShownName';
 
 export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly string[]; onDismiss: () => void }) {
   return (
@@ -7,7 +9,9 @@ export function SaveErrorOverlay({ errors, onDismiss }: { errors: readonly strin
         <div className="editor-shell__error-title">{saveErrorsHeading(errors.length)}</div>
         <ul className="editor-shell__error-list">
           {errors.map((error, index) => (
-            <li key={index}>{error}</li>
+            <li key={index}>
+              <ShownText text={issueMessageText(error)} />
+            </li>
           ))}
         </ul>
         <button type="button" className="error-card-button editor-shell__error-ok" onClick={onDismiss}>

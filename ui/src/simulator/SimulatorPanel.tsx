@@ -1,6 +1,9 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
 
+import { issueMessageText } from '../editor/issueNames';
+import { ShownName, ShownText } from '../names/ShownName';
+import { shownName, shownText } from '../names/nameText';
 import { ASSUMPTIONS, DEFAULT_VIDEO_MS } from './assumptions';
 import { itemClock, itemLength, listenedBytes } from './engine';
 import { formatClock } from './eventLog';
@@ -107,14 +110,16 @@ function NowPlaying() {
     run === null ? '' : `${formatClock(itemClock(run.sim))} / ${formatClock(itemLength(run.sim))}`,
   );
   if (preparing) return <p className="simulator-panel__note">Reading video lengths…</p>;
-  if (failure !== null) return <p className="simulator-panel__failure">Cannot start: {failure}</p>;
+  if (failure !== null) return <p className="simulator-panel__failure">
+        Cannot start: <ShownText text={issueMessageText(failure)} />
+      </p>;
   if (id === null) return null;
   return (
     <>
       {stale && <p className="simulator-panel__stale">{STALE_NOTE}</p>}
       <div className="simulator-panel__now" aria-label="Now playing">
-        <span className="simulator-panel__item" title={id}>
-          {id}
+        <span className="simulator-panel__item" title={shownName(id)}>
+          <ShownName text={id} />
         </span>
         <span className="simulator-panel__clock">{clock}</span>
       </div>
@@ -221,8 +226,8 @@ function LengthField({ file, ms, unknown, onChange }: LengthFieldProps) {
   const valid = text.trim() !== '' && Number.isFinite(seconds) && seconds > 0;
   return (
     <label className="simulator-panel__length">
-      <span className="simulator-panel__file" title={file}>
-        {file}
+      <span className="simulator-panel__file" title={shownName(file)}>
+        <ShownName text={file} />
       </span>
       <input
         className="text-field simulator-panel__seconds"
@@ -254,7 +259,9 @@ function EventLog() {
   }, [log]);
 
   const copy = async () => {
-    const all = (dropped > 0 ? [droppedNote(dropped), ...log] : log).join('\n');
+    // As the author reads it: a pasted line must not turn around where it lands.
+    const lines = log.map(shownText);
+    const all = (dropped > 0 ? [droppedNote(dropped), ...lines] : lines).join('\n');
     try {
       await navigator.clipboard.writeText(all);
     } catch {
@@ -298,7 +305,7 @@ function EventLog() {
         {log.map((line, at) => (
           // Numbered from the first line ever logged, so dropping old lines moves no key.
           <div key={dropped + at} className="simulator-panel__log-line">
-            {line}
+            <ShownText text={line} />
           </div>
         ))}
       </div>

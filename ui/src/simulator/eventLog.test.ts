@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { image, jumps, playlist, video } from '../playlist/testing';
 import { advance, receive, start } from './engine';
+import { plainText } from '../names/nameText';
 import { formatClock, logLine } from './eventLog';
 
 describe('formatClock', () => {
@@ -32,7 +33,7 @@ it('writes one line per event with its time', () => {
   const jump = receive(later.state, 7);
   events.push(...jump.events, ...advance(jump.state, 1000).events);
 
-  expect(events.map((event) => logLine(event, doc.playlist))).toEqual([
+  expect(events.map((event) => plainText(logLine(event, doc.playlist)))).toEqual([
     '00:00.000  started "intro" (play_start)',
     '00:00.000  sent 1 (on_start_send of "intro")',
     '00:00.250  sent 4 (time trigger of "intro")',

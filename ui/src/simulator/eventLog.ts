@@ -1,5 +1,6 @@
 // The event log as the author reads and copies it: one line per event, its
 // virtual time first.
+import type { NamedText } from '../names/nameText';
 import type { Item } from '../playlist/types';
 import type { SimEvent, StartCause } from './engine';
 
@@ -22,29 +23,30 @@ const STARTED_BECAUSE: Record<StartCause, string> = {
   jump: '',
 };
 
-export function describeEvent(event: SimEvent, items: readonly Item[]): string {
-  const name = (index: number) => `"${items[index]?.id ?? ''}"`;
+export function describeEvent(event: SimEvent, items: readonly Item[]): NamedText {
+  const name = (index: number): NamedText => ['"', { name: items[index]?.id ?? '' }, '"'];
   const item = name(event.item);
   switch (event.kind) {
     case 'started':
-      return `started ${item}${STARTED_BECAUSE[event.cause]}`;
+      return ['started ', ...item, STARTED_BECAUSE[event.cause]];
     case 'sent': {
       const why = event.cause === 'time_trigger' ? 'time trigger' : event.cause;
-      return `sent ${event.byte} (${why} of ${item})`;
+      return [`sent ${event.byte} (${why} of `, ...item, ')'];
     }
     case 'received':
-      return `received ${event.byte}`;
+      return [`received ${event.byte}`];
     case 'ignored':
       return event.reason === 'no_trigger'
-        ? `ignored ${event.byte}: no serial trigger of ${item} receives it`
-        : `ignored ${event.byte}: the serial triggers of ${item} for it name no item`;
+        ? [`ignored ${event.byte}: no serial trigger of `, ...item, ' receives it']
+        : [`ignored ${event.byte}: the serial triggers of `, ...item, ' for it name no item'];
     case 'jumped':
-      return `jumped from ${item} to ${name(event.to)} (serial trigger ${event.trigger + 1})`;
+      return ['jumped from ', ...item, ' to ', ...name(event.to), ` (serial trigger ${event.trigger + 1})`];
     case 'ended':
-      return event.by === 'time' ? `ended ${item}` : `stopped ${item}`;
+      return [event.by === 'time' ? 'ended ' : 'stopped ', ...item];
   }
 }
 
-export function logLine(event: SimEvent, items: readonly Item[]): string {
-  return `${formatClock(event.at)}  ${describeEvent(event, items)}`;
+/** One line of the log: its virtual time, then the event, the ids it names kept apart for drawing. */
+export function logLine(event: SimEvent, items: readonly Item[]): NamedText {
+  return [`${formatClock(event.at)}  `, ...describeEvent(event, items)];
 }

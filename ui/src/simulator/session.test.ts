@@ -1,8 +1,11 @@
 import { describe, expect, it } from 'vitest';
+import { plainText } from '../names/nameText';
 import { image, jumps, playlist, video } from '../playlist/testing';
 import type { PlaylistFile } from '../playlist/types';
 import { itemClock } from './engine';
 import type { Session } from './session';
+
+const lines = (session: Session) => session.log.map(plainText);
 import {
   LOG_LIMIT,
   MAX_TICK_MS,
@@ -39,7 +42,7 @@ describe('the clock', () => {
     session = setSpeed(session, 2, 1100);
     session = tick(session, 1200);
     expect(virtualNow(session)).toBe(1000 + 200);
-    expect(session.log.at(-1)).toBe('00:01.000  started "b" (next)');
+    expect(lines(session).at(-1)).toBe('00:01.000  started "b" (next)');
   });
 
   it('does not count paused time, and counts at most a second of real time per tick', () => {
@@ -61,7 +64,7 @@ describe('the clock', () => {
 describe('sending a byte', () => {
   it('arrives at the virtual moment it is sent and marks the serial edge taken', () => {
     const session = send(setSpeed(begin(0), 2, 0), 7, 250);
-    expect(session.log.slice(1)).toEqual([
+    expect(lines(session).slice(1)).toEqual([
       '00:00.500  received 7',
       '00:00.500  stopped "a"',
       '00:00.500  jumped from "a" to "c" (serial trigger 1)',
@@ -74,7 +77,7 @@ describe('sending a byte', () => {
   it('works while paused without moving the clock', () => {
     const session = send(pause(begin(0), 100), 9, 5000);
     expect(virtualNow(session)).toBe(100);
-    expect(session.log.slice(-2)).toEqual(['00:00.100  received 9', '00:00.100  ignored 9: no serial trigger of "a" receives it']);
+    expect(lines(session).slice(-2)).toEqual(['00:00.100  received 9', '00:00.100  ignored 9: no serial trigger of "a" receives it']);
   });
 });
 
@@ -94,10 +97,10 @@ describe('editing while simulating', () => {
     const frozen = virtualNow(session);
     session = send(tick(play(session, 400), 900), 7, 950);
     expect(virtualNow(session)).toBe(frozen);
-    expect(session.log.at(-1)).not.toContain('received');
+    expect(lines(session).at(-1)).not.toContain('received');
     session = begin(1000, session, edited);
     expect(session).toMatchObject({ stale: false, playing: true });
-    expect(session.log).toEqual(['00:00.000  started "b" (play_start)']);
+    expect(lines(session)).toEqual(['00:00.000  started "b" (play_start)']);
   });
 
   it('ignores the same document handed back', () => {
@@ -116,7 +119,7 @@ it('keeps only the newest log lines and counts the rest', () => {
   const busy = playlist('a', [image('a', { timeout: 0 })]);
   let session = setSpeed(begin(0, initialSession, busy), 10, 0);
   session = tick(session, 1000);
-  expect(session.log).toHaveLength(LOG_LIMIT);
+  expect(lines(session)).toHaveLength(LOG_LIMIT);
   expect(session.dropped).toBe(1 + 2 * 10_000 - LOG_LIMIT);
-  expect(session.log.at(-1)).toBe('00:10.000  started "a" again (no next)');
+  expect(lines(session).at(-1)).toBe('00:10.000  started "a" again (no next)');
 });

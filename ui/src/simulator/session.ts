@@ -1,6 +1,7 @@
 // One simulator session as the panel shows it: the engine's state plus play and
 // pause, speed, the log, and what the canvas marks. Pure: the caller passes the
 // real time (ms) of every call, so a test runs any stretch of time at once.
+import type { NamedText } from '../names/nameText';
 import type { PlaylistFile } from '../playlist/types';
 import type { SimEvent, SimState, VideoLengths } from './engine';
 import { advance, receive, start } from './engine';
@@ -48,7 +49,7 @@ export interface Session {
   /** Real time of the last tick while playing. */
   readonly lastTickAt: number | null;
   /** Newest last, at most LOG_LIMIT lines. */
-  readonly log: readonly string[];
+  readonly log: readonly NamedText[];
   /** Lines dropped from the top of the log. */
   readonly dropped: number;
   readonly taken: TakenEdge | null;
