@@ -210,12 +210,75 @@ class HostTest(unittest.TestCase):
         run.first('closed')
 
 
+def xdotool(*args):
+    return subprocess.run(['xdotool', *args], capture_output=True, text=True, timeout=120, check=True).stdout.split()
+
+
+def answer_dialog(title, *keys, text=None):
+    """Waits for the window titled `title`, types `text` into it and presses `keys`."""
+    window = xdotool('search', '--sync', '--onlyvisible', '--name', f'^{title}$')[0]
+    time.sleep(0.5)  # the dialog takes its focus once drawn
+    xdotool('windowfocus', '--sync', window)
+    if text is not None:
+        xdotool('type', '--delay', '10', text)
+    for key in keys:
+        xdotool('key', key)
+
+
+class DialogTest(unittest.TestCase):
+    def setUp(self):
+        register_runtime(runtime_folder('120.0.2210.91'))
+
+    def tearDown(self):
+        register_runtime(None)
+
+    def test_pickers_and_message_boxes_answer_through_the_native_dialogs(self):
+        root = os.path.join(WORK, 'lobby')
+        os.makedirs(os.path.join(root, 'videos'), exist_ok=True)
+        intro = os.path.join(root, 'videos', 'intro.mp4')
+        with open(intro, 'wb') as out:
+            out.write(b'not really a video')
+        pick_folder = {'command': 'pick_play_root_folder', 'args': {}}
+        custom = {'yes': 'OK', 'no': 'No', 'cancel': 'Cancel'}
+
+        def author():
+            answer_dialog('Select Folder', 'Return', text=windows_path(root))
+            answer_dialog('Locate file', 'Return', text=windows_path(intro))
+            answer_dialog('Select Folder', 'Escape')
+            answer_dialog('Unsaved changes', 'Tab', 'Return')  # the second button
+            answer_dialog('Save anyway', 'Return')  # the default, OK
+
+        run = Run([
+            message(1, pick_folder),
+            {'wait_posts': 1},
+            message(2, {'command': 'pick_relink_file', 'args': {'playRoot': windows_path(root), 'subfolder': 'videos'}}),
+            {'wait_posts': 2},
+            message(3, pick_folder),
+            {'wait_posts': 3},
+            message(4, {'host': 'message_box', 'text': 'Save the changes?', 'title': 'Unsaved changes',
+                        'kind': 'warning', 'buttons': custom}),
+            {'wait_posts': 4},
+            message(5, {'host': 'message_box', 'text': 'Save with warnings?', 'title': 'Save anyway',
+                        'buttons': 'OkCancel'}),
+            {'wait_posts': 5},
+            {'close': True},
+        ], timeout=240, during=author)
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.answers(), {
+            1: {'ok': windows_path(root)},
+            2: {'ok': 'videos/intro.mp4'},
+            3: {'ok': None},
+            4: {'ok': 'No'},
+            5: {'ok': 'Ok'},
+        })
+
+
 if __name__ == '__main__':
     from xvfb import start_xvfb
     # Wine makes windows only on a display, even windows nobody looks at.
     xvfb, os.environ['DISPLAY'] = start_xvfb()
     try:
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(HostTest if PART == 'host' else None)
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(HostTest if PART == 'host' else DialogTest)
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         sys.exit(0 if result.wasSuccessful() else 1)
     finally:
