@@ -20,6 +20,7 @@
 #include "common/app_config.hpp"
 #include "host/core/app_config.hpp"
 #include "host/core/embedded_ui.hpp"
+#include "host/core/header_text.hpp"
 #include "host/core/host_core.hpp"
 #include "host/win32/com.hpp"
 #include "host/win32/native_dialogs.hpp"
@@ -44,13 +45,10 @@ constexpr wchar_t kWindowClass[] = L"BrivoRezeviMainWindow";
 constexpr wchar_t kTaskClass[] = L"BrivoRezeviTasks";
 constexpr int kIconResource = 1;
 
-constexpr std::string_view kPageEndedText =
-    "The editor stopped unexpectedly. Changes made since the last save are lost; the editor starts again at "
-    "the start screen.";
 constexpr std::wstring_view kCloseRequestedMessage = L"{\"event\":\"close-requested\"}";
 
 int fatal(const std::string& cause) {
-    const std::string text = std::string(app::kProductName) + ": the application could not be run: " + cause;
+    const std::string text = fatal_text(cause);
     const std::string line = text + "\n";
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
@@ -70,13 +68,7 @@ std::string take_text(LPWSTR raw) {
 }
 
 bool has_scheme(std::string_view uri, std::string_view scheme) {
-    if (uri.size() <= scheme.size() || uri[scheme.size()] != ':') return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        char c = uri[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != scheme[i]) return false;
-    }
-    return true;
+    return uri.size() > scheme.size() && uri[scheme.size()] == ':' && iequals(uri.substr(0, scheme.size()), scheme);
 }
 
 bool is_our_page(std::string_view uri) {
@@ -159,24 +151,25 @@ class MainWindow;
 // The native side the host core asks for.
 class DesktopPlatform : public HostPlatform {
 public:
-    explicit DesktopPlatform(UiTasks& tasks) : tasks_(tasks) {}
+    explicit DesktopPlatform(std::shared_ptr<UiTasks> tasks) : tasks_(std::move(tasks)) {}
     void attach(MainWindow* window) { window_ = window; }
     NativeDialogs& native_dialogs() { return dialogs_; }
 
-    void post_to_ui(std::function<void()> task) override { tasks_.post(std::move(task)); }
+    void post_to_ui(std::function<void()> task) override { tasks_->post(std::move(task)); }
     commands::DialogService& dialogs() override { return dialogs_; }
     void set_title(std::string_view title) override;
     void notify_close_requested() override;
     void destroy_window() override;
     void show_message_box(const MessageBox& box, std::function<void(std::string)> answer) override {
         auto shared = std::make_shared<std::function<void(std::string)>>(std::move(answer));
-        dialogs_.show_message_box(box, [this, shared](std::string pressed) {
-            post_to_ui([shared, pressed = std::move(pressed)] { (*shared)(pressed); });
+        // The box's thread may outlast this object; the queue it posts to outlasts both.
+        dialogs_.show_message_box(box, [tasks = tasks_, shared](std::string pressed) {
+            tasks->post([shared, pressed = std::move(pressed)] { (*shared)(pressed); });
         });
     }
 
 private:
-    UiTasks& tasks_;
+    std::shared_ptr<UiTasks> tasks_;
     NativeDialogs dialogs_;
     MainWindow* window_ = nullptr;
 };
@@ -438,7 +431,7 @@ private:
         const bool browser_gone = kind == kBrowserProcessExited;
         core_.page_lost();
         MessageBox box;
-        box.title = "Editor stopped";
+        box.title = std::string(kPageEndedTitle);
         box.kind = MessageBox::Kind::error;
         box.text = std::string(kPageEndedText);
         if (browser_gone) box.text = "The editor stopped unexpectedly. Changes made since the last save are lost.";
@@ -585,8 +578,8 @@ int run_app() {
     Result<Runtime, std::string> runtime = find_runtime();
     if (!runtime) return fatal(runtime.error());
 
-    UiTasks tasks;
-    if (!tasks.open()) return fatal("the main thread's message window could not be created");
+    auto tasks = std::make_shared<UiTasks>();
+    if (!tasks->open()) return fatal("the main thread's message window could not be created");
 
     // Start-up in the documented order: the dialog service and the link opener belong to
     // the platform and the window; the core installs the dispatcher; the window is built
@@ -619,7 +612,7 @@ int run_app() {
         desktop.native_dialogs().cancel_all();
         desktop.native_dialogs().set_owner(nullptr);
         desktop.attach(nullptr);
-        tasks.close();
+        tasks->close();
     }
     if (failure) return fatal(*failure);
     return 0;
