@@ -23,13 +23,8 @@ namespace brivo::host::gtk {
 
 namespace {
 
-constexpr std::string_view kPageEndedText =
-    "The editor stopped unexpectedly. Changes made since the last save are lost; the editor starts again at "
-    "the start screen.";
-
 int fatal(const std::string& cause) {
-    std::fprintf(stderr, "%s: the application could not be run: %s\n", std::string(app::kProductName).c_str(),
-                 cause.c_str());
+    std::fprintf(stderr, "%s\n", fatal_text(cause).c_str());
     return 1;
 }
 
@@ -51,7 +46,7 @@ struct PageWatch {
     void recover() {
         core->page_lost();
         MessageBox box;
-        box.title = "Editor stopped";
+        box.title = std::string(kPageEndedTitle);
         box.kind = MessageBox::Kind::error;
         box.text = std::string(kPageEndedText);
         window->show_message_box(box, [window = window](const std::string&) { window->load(entry_uri()); });

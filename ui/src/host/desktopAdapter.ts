@@ -3,7 +3,7 @@ import { DESKTOP_MEDIA_ORIGIN, DESKTOP_MESSAGE_HANDLER, encodeMediaPath, isHostA
 import type { HostAnswer, HostRequest } from './protocol';
 import { parseJson, stringifyJson } from './json';
 
-interface ScriptMessageHandler {
+export interface ScriptMessageHandler {
   postMessage(message: string): Promise<unknown>;
 }
 
@@ -17,7 +17,11 @@ export function desktopMessageHandler(win: Window): ScriptMessageHandler | undef
 
 // The request goes as JSON text and the reply comes back as JSON text, so neither side
 // depends on how WebKit converts objects between script and native values.
-export function createDesktopAdapter(handler: ScriptMessageHandler): HostAdapter {
+// `mediaBase` is where the host serves media; the WebView2 host reuses this adapter with its own.
+export function createDesktopAdapter(
+  handler: ScriptMessageHandler,
+  mediaBase: string = DESKTOP_MEDIA_ORIGIN,
+): HostAdapter {
   return {
     async send(request: HostRequest): Promise<HostAnswer> {
       const reply = await handler.postMessage(stringifyJson(request));
@@ -28,7 +32,7 @@ export function createDesktopAdapter(handler: ScriptMessageHandler): HostAdapter
       return answer;
     },
     mediaUrl(path: string): string {
-      return `${DESKTOP_MEDIA_ORIGIN}/${encodeMediaPath(path)}`;
+      return `${mediaBase}/${encodeMediaPath(path)}`;
     },
   };
 }

@@ -2,6 +2,7 @@ import { createDesktopAdapter, desktopMessageHandler } from './desktopAdapter';
 import { createHost } from './host';
 import type { Host } from './host';
 import { createWebAdapter } from './webAdapter';
+import { createWebView2Adapter, webView2Bridge } from './webView2Adapter';
 
 export type { Host, CloseRequestedListener } from './host';
 export type { MessageBoxRequest, MessageBoxButtons, MessageBoxKind } from './protocol';
@@ -21,6 +22,11 @@ function endPage() {
 /** Connects to whichever host runs the page; the page does this once, at start-up. */
 export function connectHost(): Host {
   const handler = desktopMessageHandler(window);
-  const adapter = handler ? createDesktopAdapter(handler) : createWebAdapter(window.location, document);
+  const bridge = webView2Bridge(window);
+  const adapter = handler
+    ? createDesktopAdapter(handler)
+    : bridge
+      ? createWebView2Adapter(bridge)
+      : createWebAdapter(window.location, document);
   return createHost(adapter, window, endPage);
 }

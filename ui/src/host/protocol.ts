@@ -46,6 +46,12 @@ export const DESKTOP_MESSAGE_HANDLER = 'brivo';
 // Where the desktop host serves media; the browser host serves them under /media/.
 export const DESKTOP_MEDIA_ORIGIN = 'brivo-media://media';
 
+// The Windows host's page channel: a bridge its injected script puts on `window`, with the
+// same postMessage(text) -> answer text as WebKit's handler. Media come from the page's own
+// https origin, which the host answers from memory and the disk, never from the network.
+export const WEBVIEW2_BRIDGE = 'brivoWebView2';
+export const WEBVIEW2_MEDIA_BASE = 'https://brivo.example/media';
+
 // The path as one URL segment, the way encodeURIComponent writes it: "/", "\" and ":"
 // are encoded too, and the host takes both slashes as separators.
 export function encodeMediaPath(path: string): string {

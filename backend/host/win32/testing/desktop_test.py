@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""The Windows desktop host, brivo-rezevi.exe, under Wine.
+
+No WebView2 runtime exists here. `host` checks that without one the program stops with the
+fatal text, and then registers a stand-in runtime (standin_webview2.cpp) under the test
+prefix's client-state key: our loader finds and calls it, and through it the test drives
+the host as the web view would, requesting index.html, sending page messages, asking for a
+media range and closing the window. That covers our glue (loader, resource serving, the
+message channel, the close rule), not the real web view: real rendering is tried only on
+Windows. `dialogs` answers the native pickers and message boxes through Wine's own
+dialogs under Xvfb, with xdotool.
+
+usage: desktop_test.py host|dialogs BRIVO-REZEVI-EXE STANDIN-RUNTIME-DLL UI-DIST-FOLDER
+(WINEPREFIX names the test prefix)
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', '..', 'tools'))
+
+PART, EXE, STANDIN, UI_DIST = sys.argv[1:5]
+WINE = shutil.which('wine') or 'wine'
+ORIGIN = 'https://brivo.example'
+CLIENT_STATE = r'HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+FATAL = 'Brivo Rezevi: the application could not be run: '
+WORK = tempfile.mkdtemp(prefix='brivo-win-desktop-')
+
+
+def windows_path(path):
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+def media_url(path):
+    return ORIGIN + '/media/' + urllib.parse.quote(windows_path(path), safe="-_.!~*'()")
+
+
+def wine_env(**extra):
+    env = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
+    env.update(extra)
+    return env
+
+
+def register_runtime(folder):
+    """Names `folder` as the installed runtime, or removes the record for None."""
+    if folder is None:
+        subprocess.run([WINE, 'reg', 'delete', CLIENT_STATE, '/f'], env=wine_env(), capture_output=True, timeout=60)
+        return
+    subprocess.run([WINE, 'reg', 'add', CLIENT_STATE, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', windows_path(folder),
+                    '/f'], env=wine_env(), capture_output=True, timeout=60, check=True)
+
+
+def runtime_folder(version):
+    """The stand-in laid out as the runtime's installer lays out a version."""
+    folder = os.path.join(WORK, 'runtime', version)
+    library = os.path.join(folder, 'EBWebView', 'x64')
+    os.makedirs(library, exist_ok=True)
+    shutil.copy(STANDIN, os.path.join(library, 'EmbeddedBrowserWebView.dll'))
+    return folder
+
+
+class Run:
+    """One start of the program with the stand-in following `steps`."""
+
+    def __init__(self, steps, extra_env=None, timeout=120, during=None):
+        name = tempfile.mktemp(prefix='run-', dir=WORK)
+        script, self.log_path = name + '.json', name + '.log'
+        with open(script, 'w') as out:
+            json.dump(steps, out)
+        env = wine_env(BRIVO_STANDIN_SCRIPT=windows_path(script), BRIVO_STANDIN_LOG=windows_path(self.log_path),
+                       **(extra_env or {}))
+        process = subprocess.Popen([WINE, EXE], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL)
+        try:
+            if during:
+                during()
+            _, stderr = process.communicate(timeout=timeout)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.status = process.returncode
+        self.stderr = stderr.decode('utf-8', 'replace')
+        self.lines = []
+        if os.path.exists(self.log_path):
+            with open(self.log_path, encoding='utf-8') as log:
+                self.lines = [json.loads(line) for line in log if line.strip()]
+
+    def first(self, key, **match):
+        for line in self.lines:
+            if key in line and all(line.get(k) == v for k, v in match.items()):
+                return line
+        raise AssertionError(f'no {key} {match} in {self.lines}')
+
+    def posted(self):
+        return [line['posted'] for line in self.lines if 'posted' in line]
+
+    def answers(self):
+        return {post['id']: json.loads(post['answer']) for post in self.posted() if 'id' in post}
+
+
+def message(call_id, request):
+    return {'message': {'id': call_id, 'request': json.dumps(request)}}
+
+
+class HostTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        register_runtime(None)
+
+    @classmethod
+    def tearDownClass(cls):
+        register_runtime(None)
+
+    def test_without_a_usable_runtime_the_program_stops_with_the_fatal_text(self):
+        cases = [
+            ('none installed', None, {}, 'the Microsoft Edge WebView2 runtime is not installed'),
+            ('too old', '85.0.564.40', {}, 'the WebView2 runtime 85.0.564.40 is older than 86.0.616.0'),
+            ('refusing', '120.0.2210.91', {'BRIVO_STANDIN_REFUSE': '1'}, 'the WebView2 runtime 120.0.2210.91 refused'),
+        ]
+        for name, version, env, cause in cases:
+            with self.subTest(name):
+                register_runtime(runtime_folder(version) if version else None)
+                run = Run([], env, timeout=60)
+                self.assertNotEqual(run.status, 0)
+                self.assertIn(FATAL + cause, run.stderr)
+        register_runtime(None)
+
+    def test_the_stand_in_runtime_serves_the_page_answers_messages_and_media_ranges(self):
+        register_runtime(runtime_folder('120.0.2210.91'))
+        root = os.path.join(WORK, 'lobby')
+        os.makedirs(os.path.join(root, 'videos'), exist_ok=True)
+        os.makedirs(os.path.join(root, 'images'), exist_ok=True)
+        clip_bytes = bytes(range(100))
+        clip = os.path.join(root, 'videos', 'clip.mp4')
+        with open(clip, 'wb') as out:
+            out.write(clip_bytes)
+        outside = os.path.join(WORK, 'outside.png')
+        with open(outside, 'wb') as out:
+            out.write(b'not granted')
+        index_copy, slice_copy = os.path.join(WORK, 'index.html'), os.path.join(WORK, 'slice.bin')
+        run = Run([
+            {'title': True},
+            {'request': ORIGIN + '/index.html', 'save': windows_path(index_copy)},
+            {'request': ORIGIN + '/assets/missing.js'},
+            message(1, {'host': 'version'}),
+            message(2, {'command': 'register_play_root_asset_scope', 'args': {'path': windows_path(root)}}),
+            {'wait_posts': 2},
+            {'request': media_url(clip), 'headers': {'Range': 'bytes=10-19'}, 'save': windows_path(slice_copy)},
+            {'request': media_url(clip), 'headers': {'Range': 'bytes=500-'}},
+            {'request': media_url(outside)},
+            # Another document's message goes unanswered.
+            {'message': {'id': 3, 'request': json.dumps({'host': 'version'})}, 'source': 'https://elsewhere.example/'},
+            message(4, {'host': 'set_title', 'title': 'lobby — Brivo Rezevi'}),
+            {'wait_posts': 3},
+            {'title': True},
+            {'close': True},
+        ])
+        self.assertEqual(run.status, 0, run.stderr)
+        controller = run.first('controller')['controller']
+        self.assertEqual(controller['title'], 'brivo-author')
+        self.assertEqual(controller['client'], [800, 600])
+        self.assertTrue(run.first('environment')['environment']['user_data'].endswith('\\WebView2'))
+        self.assertEqual(run.first('filter')['filter'], ORIGIN + '/*')
+        self.assertIn('brivoWebView2', run.first('script')['script'])
+        self.assertEqual(run.first('navigate')['navigate'], ORIGIN + '/index.html')
+
+        page = run.first('request', request=ORIGIN + '/index.html')
+        self.assertEqual(page['status'], 200)
+        with open(os.path.join(UI_DIST, 'index.html'), 'rb') as embedded, open(index_copy, 'rb') as served:
+            self.assertEqual(served.read(), embedded.read())
+        self.assertEqual(run.first('request', request=ORIGIN + '/assets/missing.js')['status'], 404)
+
+        self.assertEqual(run.answers(), {1: {'ok': '0.1.0'}, 2: {'ok': None}, 4: {'ok': None}})
+        ranged = [line for line in run.lines if line.get('request') == media_url(clip)]
+        self.assertEqual((ranged[0]['status'], ranged[0]['headers']['Content-Range'], ranged[0]['length']),
+                         (206, 'bytes 10-19/100', 10))
+        with open(slice_copy, 'rb') as served:
+            self.assertEqual(served.read(), clip_bytes[10:20])
+        self.assertEqual((ranged[1]['status'], ranged[1]['headers']['Content-Range']), (416, 'bytes */100'))
+        self.assertEqual(run.first('request', request=media_url(outside))['status'], 403)
+
+        titles = [line['title'] for line in run.lines if 'title' in line]
+        self.assertEqual(titles, ['brivo-author', 'lobby — Brivo Rezevi'])
+        # No subscription: the close button closes, without telling the page.
+        self.assertNotIn({'event': 'close-requested'}, run.posted())
+        run.first('closed')
+
+    def test_a_close_subscription_keeps_the_window_until_the_page_destroys_it(self):
+        register_runtime(runtime_folder('120.0.2210.91'))
+        run = Run([
+            message(1, {'host': 'set_close_subscribed', 'subscribed': True}),
+            {'wait_posts': 1},
+            {'close': True},
+            {'wait_posts': 2},
+            {'sleep': 300},
+            {'title': True},
+            message(2, {'host': 'destroy'}),
+        ])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.posted().count({'event': 'close-requested'}), 1)
+        self.assertEqual(run.first('title')['title'], 'brivo-author')  # still there after the close request
+        self.assertEqual(run.answers()[2], {'ok': None})
+        run.first('closed')
+
+
+def xdotool(*args):
+    return subprocess.run(['xdotool', *args], capture_output=True, text=True, timeout=120, check=True).stdout.split()
+
+
+def answer_dialog(title, *keys, text=None):
+    """Waits for the window titled `title`, types `text` into it and presses `keys`."""
+    window = xdotool('search', '--sync', '--onlyvisible', '--name', f'^{title}$')[0]
+    time.sleep(0.5)  # the dialog takes its focus once drawn
+    xdotool('windowfocus', '--sync', window)
+    if text is not None:
+        xdotool('type', '--delay', '10', text)
+    for key in keys:
+        xdotool('key', key)
+
+
+class DialogTest(unittest.TestCase):
+    def setUp(self):
+        register_runtime(runtime_folder('120.0.2210.91'))
+
+    def tearDown(self):
+        register_runtime(None)
+
+    def test_pickers_and_message_boxes_answer_through_the_native_dialogs(self):
+        root = os.path.join(WORK, 'lobby')
+        os.makedirs(os.path.join(root, 'videos'), exist_ok=True)
+        intro = os.path.join(root, 'videos', 'intro.mp4')
+        with open(intro, 'wb') as out:
+            out.write(b'not really a video')
+        pick_folder = {'command': 'pick_play_root_folder', 'args': {}}
+        custom = {'yes': 'OK', 'no': 'No', 'cancel': 'Cancel'}
+
+        def author():
+            answer_dialog('Select Folder', 'Return', text=windows_path(root))
+            answer_dialog('Locate file', 'Return', text=windows_path(intro))
+            answer_dialog('Select Folder', 'Escape')
+            answer_dialog('Unsaved changes', 'Tab', 'Return')  # the second button
+            answer_dialog('Save anyway', 'Return')  # the default, OK
+
+        run = Run([
+            message(1, pick_folder),
+            {'wait_posts': 1},
+            message(2, {'command': 'pick_relink_file', 'args': {'playRoot': windows_path(root), 'subfolder': 'videos'}}),
+            {'wait_posts': 2},
+            message(3, pick_folder),
+            {'wait_posts': 3},
+            message(4, {'host': 'message_box', 'text': 'Save the changes?', 'title': 'Unsaved changes',
+                        'kind': 'warning', 'buttons': custom}),
+            {'wait_posts': 4},
+            message(5, {'host': 'message_box', 'text': 'Save with warnings?', 'title': 'Save anyway',
+                        'buttons': 'OkCancel'}),
+            {'wait_posts': 5},
+            {'close': True},
+        ], timeout=240, during=author)
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.answers(), {
+            1: {'ok': windows_path(root)},
+            2: {'ok': 'videos/intro.mp4'},
+            3: {'ok': None},
+            4: {'ok': 'No'},
+            5: {'ok': 'Ok'},
+        })
+
+
+if __name__ == '__main__':
+    from xvfb import start_xvfb
+    # Wine makes windows only on a display, even windows nobody looks at.
+    xvfb, os.environ['DISPLAY'] = start_xvfb()
+    try:
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(HostTest if PART == 'host' else DialogTest)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        sys.exit(0 if result.wasSuccessful() else 1)
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(WORK, ignore_errors=True)
