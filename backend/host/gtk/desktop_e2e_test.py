@@ -4,6 +4,9 @@ operations travel over the real channel, media URLs load pictures inside a grant
 the close subscription holds the window open, and the window's end ends the process.
 
 usage: desktop_e2e_test.py AUTOMATION-APP PLAIN-APP   (run under dbus-run-session)
+
+With BRIVO_SCREENSHOT=FILE it also saves the editor's window as FILE: that is how the
+AppStream screenshot (packaging/linux/screenshots/editor.png) is refreshed.
 """
 import glob
 import json
@@ -19,7 +22,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
 from desktop_driver import DesktopSession, children_of, process_name, running, wait_until  # noqa: E402
-from x11 import X11  # noqa: E402
+from x11 import X11, write_png  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
@@ -325,6 +328,77 @@ class DesktopApp(unittest.TestCase):
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
+    def start_with_arguments(self, *args):
+        """Starts the app again, given `args` on its command line."""
+        self.desktop.end()
+        self.desktop = DesktopSession(AUTOMATION_APP, args=args)
+        self.driver, self.app = self.desktop.driver, self.desktop.app
+
+    def test_a_play_root_given_on_the_command_line_opens_in_the_editor(self):
+        names = ['welcome.webm', 'gallery.png', 'history.webm', 'map.png', 'credits.webm']
+        items = [{'type': 'video' if name.endswith('.webm') else 'image', 'id': name,
+                  'file': ('videos/' if name.endswith('.webm') else 'images/') + name,
+                  'next': names[(i + 1) % len(names)], 'serial_triggers': [], 'time_triggers': []}
+                 for i, name in enumerate(names)]
+        items[0]['serial_triggers'] = [{'receive': 49, 'jump_to': 'map.png'}]
+        for item in items:
+            if item['type'] == 'image':
+                item['timeout'] = 8
+        root = self.make_play_root('exhibition', {'play_start': names[0], 'media_path': '.', 'playlist': items},
+                                   videos=[n for n in names if n.endswith('.webm')],
+                                   images=[n for n in names if n.endswith('.png')])
+        try:
+            # Relative, as typed in a shell: the app makes it absolute against where it started.
+            os.chdir(os.path.dirname(root))
+            self.start_with_arguments(os.path.basename(root))
+            shown = self.driver.run(
+                'const ready = () => document.querySelectorAll(".react-flow__node").length === 5'
+                '  && !document.querySelector(".canvas-panel__loading")'
+                '  && [...document.querySelectorAll(".canvas-node__thumb")].every((p) => p.complete);'
+                'for (let i = 0; i < 300 && !ready(); i++) await new Promise((r) => setTimeout(r, 50));'
+                'return ready() ? "" : document.body.innerText.slice(0, 500);')
+            self.assertEqual(shown, '', 'the editor shows the folder given on the command line')
+            self.assertEqual(self.invoke('get_last_play_root', {}), {'ok': root}, 'remembered as a chosen folder is')
+            screenshot = os.environ.get('BRIVO_SCREENSHOT')
+            if screenshot:
+                self.save_screenshot(screenshot)
+            # The page starts again (as after a crash): the folder is not opened a second time.
+            self.driver.session_call('POST', '/refresh', {})
+            start = self.driver.run(
+                'while (!document.querySelector(".play-root-picker__card")) await new Promise((r) => setTimeout(r, 20));'
+                'await new Promise((r) => setTimeout(r, 500));'
+                'return !!document.querySelector(".play-root-picker__card") && !document.querySelector(".loading-screen");')
+            self.assertTrue(start)
+        finally:
+            os.chdir(WORK)
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def save_screenshot(self, path):
+        self.driver.session_call('POST', '/window/rect', {'width': 1280, 'height': 800})
+        self.choose_menu_item('View', 'Zoom to fit')
+        self.driver.run('for (let last = null, now; ; last = now) {'
+                        '  now = document.querySelector(".react-flow__viewport").style.transform;'
+                        '  if (now === last) break;'
+                        '  await new Promise((r) => setTimeout(r, 300));'
+                        '} return true;')
+        window = self.set_title_and_find_window('brivo e2e screenshot')
+        width, height = self.x11.size(window)
+        write_png(path, width, height, self.x11.pixels(window, 0, 0, width, height))
+
+    def test_a_folder_that_is_not_a_play_root_shows_the_start_screens_error_card(self):
+        empty = os.path.join(WORK, 'plays', 'not-a-play-root')
+        os.makedirs(empty, exist_ok=True)
+        self.start_with_arguments(empty)
+        card = self.driver.run(
+            'const card = () => document.querySelector(".play-root-picker__error");'
+            'for (let i = 0; i < 200 && !card(); i++) await new Promise((r) => setTimeout(r, 50));'
+            'return card() ? [card().getAttribute("role"), card().querySelector(".play-root-picker__error-title").textContent,'
+            '  card().querySelector(".play-root-picker__error-text").textContent] : document.body.innerText.slice(0, 500);')
+        self.assertEqual(card[:2], ['alert', "Can't open this folder"])
+        self.assertEqual(card[2], self.invoke('validate_play_root', {'path': empty})['ok']['error'])
+        self.assertEqual(self.invoke('get_last_play_root', {}), {'ok': None}, 'an invalid folder is not remembered')
+
     def test_the_page_cannot_navigate_away_from_the_ui(self):
         start = self.driver.run('return location.href;')
         self.assertEqual(start, 'brivo://app/index.html')
@@ -395,6 +469,17 @@ class DesktopApp(unittest.TestCase):
 
 
 class StartFailure(unittest.TestCase):
+    def test_arguments_other_than_one_play_root_are_refused_with_the_usage(self):
+        for args, status, out in ((['--help'], 0, 'usage: brivo-rezevi [PLAY-ROOT]'),
+                                  (['--version'], 0, 'Brivo Rezevi 0.1.0'),
+                                  (['--bogus'], 2, 'unknown option --bogus'),
+                                  (['/a', '/b'], 2, 'one play-root at a time'),
+                                  ([''], 2, 'empty')):
+            with self.subTest(args=args):
+                result = subprocess.run([PLAIN_APP, *args], capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(out, result.stdout if status == 0 else result.stderr)
+
     def test_without_a_display_the_app_says_it_cannot_run(self):
         env = {key: value for key, value in os.environ.items() if key not in ('DISPLAY', 'WAYLAND_DISPLAY')}
         result = subprocess.run([PLAIN_APP], env=env, capture_output=True, text=True, timeout=30)
