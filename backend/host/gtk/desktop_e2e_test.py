@@ -354,6 +354,7 @@ class DesktopApp(unittest.TestCase):
             shown = self.driver.run(
                 'const ready = () => document.querySelectorAll(".react-flow__node").length === 5'
                 '  && !document.querySelector(".canvas-panel__loading")'
+                '  && document.querySelectorAll(".canvas-node__thumb").length === 5'
                 '  && [...document.querySelectorAll(".canvas-node__thumb")].every((p) => p.complete);'
                 'for (let i = 0; i < 300 && !ready(); i++) await new Promise((r) => setTimeout(r, 50));'
                 'return ready() ? "" : document.body.innerText.slice(0, 500);')
@@ -377,6 +378,10 @@ class DesktopApp(unittest.TestCase):
     def save_screenshot(self, path):
         self.driver.session_call('POST', '/window/rect', {'width': 1280, 'height': 800})
         self.choose_menu_item('View', 'Zoom to fit')
+        # One item selected, so the inspector shows its fields.
+        node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
+                                   '[.//*[contains(@class, "canvas-node__label") and text()="welcome.webm"]]')
+        self.driver.session_call('POST', f'/element/{next(iter(node.values()))}/click', {})
         self.driver.run('for (let last = null, now; ; last = now) {'
                         '  now = document.querySelector(".react-flow__viewport").style.transform;'
                         '  if (now === last) break;'
