@@ -62,6 +62,14 @@ def png_size(path):
     return struct.unpack('>II', head[16:24])
 
 
+def shown(x11, window):
+    """What the window shows; nothing while it is not yet mapped."""
+    try:
+        return x11.pixels(window, 0, 0, *x11.size(window))
+    except AssertionError:
+        return b''
+
+
 VALID = {'ok': {'valid': True, 'error': None, 'video_count': 1, 'image_count': 1}}
 
 
@@ -146,10 +154,8 @@ class DebianPackage(unittest.TestCase):
             # The page names the window once it runs; the window then shows more than one colour.
             while time.monotonic() < deadline and app.poll() is None:
                 window = x11.window_titled('Brivo Rezevi')
-                if window:
-                    width, height = x11.size(window)
-                    if len(set(x11.pixels(window, 0, 0, width, height)[::4 * 97])) > 1:
-                        break
+                if window and len(set(shown(x11, window)[::4 * 97])) > 1:
+                    break
                 time.sleep(0.1)
             else:
                 raise AssertionError(f'no painted window (exit {app.poll()}): {app.stderr.read() if app.poll() else ""}')
