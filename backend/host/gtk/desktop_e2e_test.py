@@ -479,7 +479,8 @@ class StartFailure(unittest.TestCase):
                                   (['--version'], 0, 'Brivo Rezevi 0.1.0'),
                                   (['--bogus'], 2, 'unknown option --bogus'),
                                   (['/a', '/b'], 2, 'one play-root at a time'),
-                                  ([''], 2, 'empty')):
+                                  ([''], 2, 'empty'),
+                                  ([os.fsdecode(b'/plays/\xff')], 2, 'not UTF-8')):
             with self.subTest(args=args):
                 result = subprocess.run([PLAIN_APP, *args], capture_output=True, text=True, timeout=30)
                 self.assertEqual(result.returncode, status, result.stderr)
