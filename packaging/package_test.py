@@ -96,6 +96,10 @@ class DebianPackage(unittest.TestCase):
         for library in ('libc6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libglib2.0-0', 'libstdc++6'):
             self.assertIn(library, depends)
         self.assertTrue(any(d.startswith('libicu') for d in depends), fields['Depends'])
+        # Each library the package depends on has its notice (the C library is the system's own).
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'third_party.json')) as f:
+            noticed = {name for entry in json.load(f)['libraries'] for name in entry.get('debian', [])}
+        self.assertEqual(sorted(depends - noticed - {'libc6'}), [], 'dependencies without a third-party notice')
         # Nothing runs at install time: in particular nothing makes us the default for folders.
         control = os.path.join(WORK, 'control')
         run(['dpkg-deb', '-e', self.deb, control])

@@ -59,7 +59,7 @@ def notices(target, source_root, version):
              'Brivo Rezevi is built with the libraries below. Each is used under the licence named beside it;',
              'the licence texts and copyright notices follow the list.', '']
     for number, entry in enumerate(chosen, 1):
-        how = 'compiled into Brivo Rezevi' if entry['bundled'] else 'a shared library from Debian, installed beside it'
+        how = 'compiled into Brivo Rezevi' if entry['bundled'] else 'linked from Debian\'s shared libraries'
         lines.append(f'{number:2}. {entry["name"]}: {entry["license"]}; {how}. {entry["url"]}')
     printed = {}
     for number, entry in enumerate(chosen, 1):
