@@ -29,5 +29,12 @@ if(EXISTS \"${brivo_windows_web}\")
     ENVIRONMENT \"BRIVO_WEB=${brivo_windows_web};WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all;NO_COLOR=1\"
     TIMEOUT 900)
 endif()
+# The Windows archive as a user gets it: built by CPack, unpacked, its web host run under Wine.
+if(EXISTS \"${brivo_windows_build_dir}/CPackConfig.cmake\" AND EXISTS \"${brivo_windows_web}\")
+  add_test(windows_package \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/packaging/package_test.py\" zip
+           \"${brivo_windows_build_dir}\" \"${PROJECT_VERSION}\")
+  set_tests_properties(windows_package PROPERTIES
+    ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 300)
+endif()
 ")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows_tests.cmake)

@@ -84,9 +84,9 @@ class WebDriver:
         """A call on the current session: `path` follows /session/{id}."""
         return self.call(method, f'/session/{self.session}{path}', body)
 
-    def start(self, binary):
+    def start(self, binary, args=()):
         # A script may run as long as a call may wait for it.
-        capabilities = {'webkitgtk:browserOptions': {'binary': binary, 'args': []},
+        capabilities = {'webkitgtk:browserOptions': {'binary': binary, 'args': list(args)},
                         'timeouts': {'script': self.timeout * 1000}}
         self.session = self.call('POST', '/session', {'capabilities': {'alwaysMatch': capabilities}})['sessionId']
 
@@ -121,7 +121,7 @@ class WebDriver:
 class DesktopSession:
     """WebKitWebDriver and the app it starts for one session, on the current DISPLAY."""
 
-    def __init__(self, automation_app, timeout=CALL_TIMEOUT, env=None):
+    def __init__(self, automation_app, timeout=CALL_TIMEOUT, env=None, args=()):
         port = free_port()
         self.driver_process = subprocess.Popen(['WebKitWebDriver', f'--port={port}'], stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL, env=env)
@@ -129,7 +129,7 @@ class DesktopSession:
         self.app = None
         try:
             wait_until(lambda: port_open(port), 10, 'WebKitWebDriver listens')
-            self.driver.start(automation_app)
+            self.driver.start(automation_app, args)
             apps = [pid for pid, _ in children_of(self.driver_process.pid)]
             if len(apps) != 1:
                 raise AssertionError(f'WebKitWebDriver started {len(apps)} apps, not one')

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the 32x32 application icon once, for both the window (raw RGBA, embedded by the
-host) and the page (PNG). Rerun after changing the drawing; both outputs are committed."""
+"""Draws the application icon from its shape, at any size.
+
+Without arguments it writes the 32x32 icon for both the window (raw RGBA, embedded by the
+host) and the page (PNG); rerun after changing the drawing, both outputs are committed.
+`make_icon.py --png SIZE OUT` draws one PNG of SIZE x SIZE pixels: the build makes the
+desktop's icon sizes this way, so they never drift from the window's icon."""
 import math
 import struct
 import sys
 import zlib
 from pathlib import Path
 
-SIZE = 32
+BASE = 32  # the shape is laid out on a 32-unit square
 root = Path(__file__).resolve().parent.parent
 
 
@@ -16,42 +20,58 @@ def coverage(distance):
     return max(0.0, min(1.0, 0.5 - distance))
 
 
-def pixel(x, y):
-    cx, cy = x + 0.5, y + 0.5
+def pixel(x, y, scale):
+    # Distances are measured in the shape's units and turned into pixels for the edge, so
+    # every size keeps a one-pixel soft edge.
+    cx, cy = (x + 0.5) / scale, (y + 0.5) / scale
     # Rounded square, radius 7.
     qx = max(abs(cx - 16) - 9, 0.0)
     qy = max(abs(cy - 16) - 9, 0.0)
-    body = coverage(math.hypot(qx, qy) - 7 + 0.5)
+    body = coverage((math.hypot(qx, qy) - 7) * scale + 0.5)
     if body == 0:
         return (0, 0, 0, 0)
     t = (cx + cy) / 64
     r, g, b = (20 + 60 * t, 150 - 70 * t, 170 + 60 * t)
     # A loop: a ring with a gap at the top right, closed by an arrow head.
-    ring = coverage(abs(math.hypot(cx - 16, cy - 16) - 8) - 1.8)
+    ring = coverage((abs(math.hypot(cx - 16, cy - 16) - 8) - 1.8) * scale)
     angle = math.degrees(math.atan2(16 - cy, cx - 16)) % 360
     if 20 < angle < 70:
         ring = 0.0
     # Arrow head at the gap's end: a small diamond.
-    head = coverage(abs(cx - 22.5) + abs(cy - 9.5) - 3.2)
+    head = coverage((abs(cx - 22.5) + abs(cy - 9.5) - 3.2) * scale)
     white = max(ring, head)
     r, g, b = (r + (255 - r) * white, g + (255 - g) * white, b + (255 - b) * white)
     return (round(r), round(g), round(b), round(255 * body))
 
 
-def main():
-    pixels = [pixel(x, y) for y in range(SIZE) for x in range(SIZE)]
-    raw = bytes(c for p in pixels for c in p)
-    (root / "backend/host/core/app_icon.rgba").write_bytes(raw)
-    rows = b"".join(b"\x00" + raw[y * SIZE * 4:(y + 1) * SIZE * 4] for y in range(SIZE))
+def rgba(size):
+    scale = size / BASE
+    return bytes(c for y in range(size) for x in range(size) for c in pixel(x, y, scale))
+
+
+def png(size, raw):
+    rows = b"".join(b"\x00" + raw[y * size * 4:(y + 1) * size * 4] for y in range(size))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-    (root / "ui/public/icon.png").write_bytes(png)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def main(argv):
+    if len(argv) == 3 and argv[0] == "--png" and argv[1].isdigit() and int(argv[1]) > 0:
+        size = int(argv[1])
+        Path(argv[2]).write_bytes(png(size, rgba(size)))
+        return 0
+    if argv:
+        print("usage: make_icon.py [--png SIZE OUT]", file=sys.stderr)
+        return 2
+    raw = rgba(BASE)
+    (root / "backend/host/core/app_icon.rgba").write_bytes(raw)
+    (root / "ui/public/icon.png").write_bytes(png(BASE, raw))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -10,6 +10,7 @@ BRIVO_PACKAGES=(
   chromium xvfb webkit2gtk-driver dbus gstreamer1.0-libav libgl1-mesa-dri python3 valgrind
   fonts-dejavu-core fonts-liberation fonts-noto-color-emoji
   g++-mingw-w64-x86-64-posix wine64 wine xdotool
+  desktop-file-utils appstream dpkg-dev
 )
 
 brivo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

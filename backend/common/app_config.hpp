@@ -7,9 +7,9 @@
 // Fixed at build time; nothing here is read from the environment.
 namespace brivo::app {
 
-inline constexpr std::string_view kProductName = "Brivo Rezevi";
+inline constexpr std::string_view kProductName = kProductNameText;
 inline constexpr std::string_view kVersion = kVersionText;
 // Names the settings folder and the application on the desktop.
-inline constexpr std::string_view kIdentifier = "com.brivorezevi.BrivoRezevi";
+inline constexpr std::string_view kIdentifier = kIdentifierText;
 
 }  // namespace brivo::app

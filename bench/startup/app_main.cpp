@@ -11,5 +11,6 @@ int main() {
             [](brivo::host::gtk::MainWindow& window) {
                 brivo::bench::add_paint_probe(webkit_web_view_get_user_content_manager(window.view()));
             },
+        .start_play_root = {},
     });
 }

@@ -1,5 +1,7 @@
 #include "host/core/host_core.hpp"
 
+#include <utility>
+
 #include "commands/call_json.hpp"
 #include "commands/command_table.hpp"
 #include "common/answer.hpp"
@@ -62,6 +64,8 @@ void HostCore::handle_message(std::string_view text, Reply reply, std::shared_pt
 void HostCore::handle_host_operation(const std::string& operation, const Json& request, Reply& reply) {
     if (operation == "version") {
         reply(ok(std::string(app::kVersion)));
+    } else if (operation == "take_start_play_root") {
+        reply(start_play_root_ ? ok(*std::exchange(start_play_root_, std::nullopt)) : ok(nullptr));
     } else if (operation == "set_title") {
         auto title = request.find("title");
         if (title == request.end() || !title->is_string()) {

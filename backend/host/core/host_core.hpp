@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ public:
 
     play_root::MediaGrants& grants() { return grants_; }
 
+    // A play-root named where the host was started (`brivo-rezevi PATH`): the page asks for
+    // it once and opens it as if it had been chosen on the start screen. It is handed out
+    // once, so a page that starts again after a crash shows the plain start screen.
+    void set_start_play_root(std::optional<std::string> path) { start_play_root_ = std::move(path); }
+
 private:
     void handle_host_operation(const std::string& operation, const Json& request, Reply& reply);
 
@@ -54,6 +60,7 @@ private:
     std::unique_ptr<commands::WorkerPool> workers_;
     std::unique_ptr<commands::Dispatcher> dispatcher_;
     bool close_subscribed_ = false;
+    std::optional<std::string> start_play_root_;
 };
 
 }  // namespace brivo::host

@@ -136,6 +136,16 @@ TEST_F(HostCoreTest, AnswersRequestsNestedFarDeeperThanTheStackCouldRecurse) {
     }
 }
 
+TEST_F(HostCoreTest, HandsTheStartPlayRootOutOnce) {
+    send(R"({"host":"take_start_play_root"})");
+    EXPECT_EQ(only_reply(), R"({"ok":null})") << "started without a folder";
+    core.set_start_play_root("/plays/\"lobby\"");
+    send(R"({"host":"take_start_play_root"})");
+    EXPECT_EQ(only_reply(), R"({"ok":"/plays/\"lobby\""})");
+    send(R"({"host":"take_start_play_root"})");
+    EXPECT_EQ(only_reply(), R"({"ok":null})") << "a page that starts again shows the plain start screen";
+}
+
 TEST_F(HostCoreTest, ClosesAtOnceUnlessThePageIsSubscribed) {
     EXPECT_TRUE(core.close_requested());
 

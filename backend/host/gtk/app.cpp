@@ -144,6 +144,7 @@ int run_app(const AppOptions& options) {
     // dispatcher; the window is built last and loads the UI.
     DesktopPlatform desktop;
     HostCore core(desktop, settings::user_settings_dir());
+    core.set_start_play_root(options.start_play_root);
 
     // The page keeps nothing between runs: no cookies, no storage, no disk cache. It is
     // served from memory, so the smallest cache model fits.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace brivo::host::gtk {
 
@@ -11,6 +13,8 @@ struct AppOptions {
     bool allow_automation = false;
     // Runs once the window exists, before the UI is loaded into it.
     std::function<void(MainWindow&)> before_load;
+    // The play-root given on the command line, opened as if chosen on the start screen.
+    std::optional<std::string> start_play_root;
 };
 
 // Starts the desktop application and runs it until its window is gone. A failure to

@@ -4,8 +4,10 @@ operations travel over the real channel, media URLs load pictures inside a grant
 the close subscription holds the window open, and the window's end ends the process.
 
 usage: desktop_e2e_test.py AUTOMATION-APP PLAIN-APP   (run under dbus-run-session)
+
+With BRIVO_SCREENSHOT=FILE it also saves the editor's window as FILE: that is how the
+AppStream screenshot (packaging/linux/screenshots/editor.png) is refreshed.
 """
-import ctypes
 import glob
 import json
 import os
@@ -20,6 +22,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
 from desktop_driver import DesktopSession, children_of, process_name, running, wait_until  # noqa: E402
+from x11 import X11, write_png  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
@@ -35,152 +38,6 @@ def png(width, height):
     rows = b''.join(b'\0' + b'\x30\x90\xc0' * width for _ in range(height))
     header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
-
-
-def png_of_pixels(width, height, pixels):
-    """A PNG of what a window showed, from the 32-bit pixels X11.pixels reads (BGRX)."""
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-    rows = b''.join(b'\0' + b''.join(pixels[at + 2:at + 3] + pixels[at + 1:at + 2] + pixels[at:at + 1]
-                                      for at in range(row * width * 4, (row + 1) * width * 4, 4))
-                    for row in range(height))
-    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
-    return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
-
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
-                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
-                ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [('client', XClientMessageEvent), ('pad', ctypes.c_long * 24)]
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
-                ('format', ctypes.c_int), ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int),
-                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
-                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
-
-
-class X11:
-    """Just enough Xlib to do what a window manager does: find a window by its title, read
-    which window it belongs to, and ask it to close (WM_DELETE_WINDOW), as the close button
-    and Alt+F4 do; and to read what a window shows."""
-
-    def __init__(self, display):
-        self.lib = ctypes.CDLL('libX11.so.6')
-        lib = self.lib
-        lib.XOpenDisplay.restype = ctypes.c_void_p
-        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        lib.XDefaultRootWindow.restype = ctypes.c_ulong
-        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                                   ctypes.POINTER(ctypes.c_uint)]
-        lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
-        lib.XInternAtom.restype = ctypes.c_ulong
-        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-        lib.XFlush.argtypes = [ctypes.c_void_p]
-        lib.XFree.argtypes = [ctypes.c_void_p]
-        lib.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
-        lib.XGetWindowProperty.argtypes = [
-            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
-            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
-            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-        lib.XGetAtomName.restype = ctypes.c_void_p
-        lib.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        lib.XGetImage.restype = ctypes.POINTER(XImage)
-        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        lib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-        self.display = lib.XOpenDisplay(display.encode())
-        if not self.display:
-            raise RuntimeError('cannot open ' + display)
-        # A window listed a moment ago may be gone when its title is read; Xlib's default
-        # handler would end the whole test process for that BadWindow. Ignore such errors.
-        self.ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda _d, _e: 0)
-        lib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
-        lib.XSetErrorHandler(ctypes.cast(self.ignore_errors, ctypes.c_void_p))
-
-    def close(self):
-        self.lib.XCloseDisplay(self.display)
-
-    def window_titled(self, title):
-        return self.titled_windows().get(title)
-
-    def top_windows(self):
-        lib, root = self.lib, self.lib.XDefaultRootWindow(self.display)
-        parent, children, count = ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        lib.XQueryTree(self.display, root, ctypes.byref(ctypes.c_ulong()), ctypes.byref(parent),
-                       ctypes.byref(children), ctypes.byref(count))
-        try:
-            return [children[i] for i in range(count.value)]
-        finally:
-            if children:
-                lib.XFree(children)
-
-    def titled_windows(self):
-        titled = {}
-        for window in self.top_windows():
-            name = ctypes.c_char_p()
-            if self.lib.XFetchName(self.display, window, ctypes.byref(name)) and name.value is not None:
-                titled[name.value.decode()] = window
-                self.lib.XFree(name)
-        return titled
-
-    def transient_for(self, window):
-        """The window that `window` is a dialog of (WM_TRANSIENT_FOR), or None."""
-        owner = ctypes.c_ulong()
-        if not self.lib.XGetTransientForHint(self.display, window, ctypes.byref(owner)):
-            return None
-        return owner.value or None
-
-    def window_states(self, window):
-        """The names in _NET_WM_STATE, such as _NET_WM_STATE_MODAL."""
-        kind, unit, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.c_void_p()
-        state = self.lib.XInternAtom(self.display, b'_NET_WM_STATE', 0)
-        if self.lib.XGetWindowProperty(self.display, window, state, 0, 64, 0, 4,  # XA_ATOM
-                                       ctypes.byref(kind), ctypes.byref(unit), ctypes.byref(count),
-                                       ctypes.byref(after), ctypes.byref(data)) != 0 or not data.value:
-            return set()
-        try:
-            atoms = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
-            names = set()
-            for i in range(count.value):
-                name = self.lib.XGetAtomName(self.display, atoms[i])
-                names.add(ctypes.string_at(name).decode())
-                self.lib.XFree(name)
-            return names
-        finally:
-            self.lib.XFree(data)
-
-    def pixels(self, window, x, y, width, height):
-        """What the window shows in a rectangle, as rows of 32-bit pixels."""
-        image = self.lib.XGetImage(self.display, window, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            raise AssertionError(f'cannot read the window at {x},{y} {width}x{height}')
-        try:
-            stride = image.contents.bytes_per_line
-            data = ctypes.string_at(image.contents.data, stride * height)
-            return b''.join(data[row * stride:row * stride + 4 * width] for row in range(height))
-        finally:
-            self.lib.XDestroyImage(image)
-
-    def request_close(self, window):
-        event = XEvent()
-        event.client.type = 33  # ClientMessage
-        event.client.window = window
-        event.client.message_type = self.lib.XInternAtom(self.display, b'WM_PROTOCOLS', 0)
-        event.client.format = 32
-        event.client.data[0] = self.lib.XInternAtom(self.display, b'WM_DELETE_WINDOW', 0)
-        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
-        self.lib.XFlush(self.display)
 
 
 class DesktopApp(unittest.TestCase):
@@ -530,11 +387,86 @@ class DesktopApp(unittest.TestCase):
             if keep:
                 window = self.set_title_and_find_window('names')
                 width, height = self.driver.run('return [window.innerWidth, window.innerHeight];')
-                with open(os.path.join(keep, 'names.png'), 'wb') as f:
-                    f.write(png_of_pixels(width, height, self.x11.pixels(window, 0, 0, width, height)))
+                write_png(os.path.join(keep, 'names.png'), width, height, self.x11.pixels(window, 0, 0, width, height))
         finally:
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def start_with_arguments(self, *args):
+        """Starts the app again, given `args` on its command line."""
+        self.desktop.end()
+        self.desktop = DesktopSession(AUTOMATION_APP, args=args)
+        self.driver, self.app = self.desktop.driver, self.desktop.app
+
+    def test_a_play_root_given_on_the_command_line_opens_in_the_editor(self):
+        names = ['welcome.webm', 'gallery.png', 'history.webm', 'map.png', 'credits.webm']
+        items = [{'type': 'video' if name.endswith('.webm') else 'image', 'id': name,
+                  'file': ('videos/' if name.endswith('.webm') else 'images/') + name,
+                  'next': names[(i + 1) % len(names)], 'serial_triggers': [], 'time_triggers': []}
+                 for i, name in enumerate(names)]
+        items[0]['serial_triggers'] = [{'receive': 49, 'jump_to': 'map.png'}]
+        for item in items:
+            if item['type'] == 'image':
+                item['timeout'] = 8
+        root = self.make_play_root('exhibition', {'play_start': names[0], 'media_path': '.', 'playlist': items},
+                                   videos=[n for n in names if n.endswith('.webm')],
+                                   images=[n for n in names if n.endswith('.png')])
+        try:
+            # Relative, as typed in a shell: the app makes it absolute against where it started.
+            os.chdir(os.path.dirname(root))
+            self.start_with_arguments(os.path.basename(root))
+            shown = self.driver.run(
+                'const ready = () => document.querySelectorAll(".react-flow__node").length === 5'
+                '  && !document.querySelector(".canvas-panel__loading")'
+                '  && document.querySelectorAll(".canvas-node__thumb").length === 5'
+                '  && [...document.querySelectorAll(".canvas-node__thumb")].every((p) => p.complete);'
+                'for (let i = 0; i < 300 && !ready(); i++) await new Promise((r) => setTimeout(r, 50));'
+                'return ready() ? "" : document.body.innerText.slice(0, 500);')
+            self.assertEqual(shown, '', 'the editor shows the folder given on the command line')
+            self.assertEqual(self.invoke('get_last_play_root', {}), {'ok': root}, 'remembered as a chosen folder is')
+            screenshot = os.environ.get('BRIVO_SCREENSHOT')
+            if screenshot:
+                self.save_screenshot(screenshot)
+            # The page starts again (as after a crash): the folder is not opened a second time.
+            self.driver.session_call('POST', '/refresh', {})
+            start = self.driver.run(
+                'while (!document.querySelector(".play-root-picker__card")) await new Promise((r) => setTimeout(r, 20));'
+                'await new Promise((r) => setTimeout(r, 500));'
+                'return !!document.querySelector(".play-root-picker__card") && !document.querySelector(".loading-screen");')
+            self.assertTrue(start)
+        finally:
+            os.chdir(WORK)
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def save_screenshot(self, path):
+        self.driver.session_call('POST', '/window/rect', {'width': 1280, 'height': 800})
+        self.choose_menu_item('View', 'Zoom to fit')
+        # One item selected, so the inspector shows its fields.
+        node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
+                                   '[.//*[contains(@class, "canvas-node__label") and text()="welcome.webm"]]')
+        self.driver.session_call('POST', f'/element/{next(iter(node.values()))}/click', {})
+        self.driver.run('for (let last = null, now; ; last = now) {'
+                        '  now = document.querySelector(".react-flow__viewport").style.transform;'
+                        '  if (now === last) break;'
+                        '  await new Promise((r) => setTimeout(r, 300));'
+                        '} return true;')
+        window = self.set_title_and_find_window('brivo e2e screenshot')
+        width, height = self.x11.size(window)
+        write_png(path, width, height, self.x11.pixels(window, 0, 0, width, height))
+
+    def test_a_folder_that_is_not_a_play_root_shows_the_start_screens_error_card(self):
+        empty = os.path.join(WORK, 'plays', 'not-a-play-root')
+        os.makedirs(empty, exist_ok=True)
+        self.start_with_arguments(empty)
+        card = self.driver.run(
+            'const card = () => document.querySelector(".play-root-picker__error");'
+            'for (let i = 0; i < 200 && !card(); i++) await new Promise((r) => setTimeout(r, 50));'
+            'return card() ? [card().getAttribute("role"), card().querySelector(".play-root-picker__error-title").textContent,'
+            '  card().querySelector(".play-root-picker__error-text").textContent] : document.body.innerText.slice(0, 500);')
+        self.assertEqual(card[:2], ['alert', "Can't open this folder"])
+        self.assertEqual(card[2], self.invoke('validate_play_root', {'path': empty})['ok']['error'])
+        self.assertEqual(self.invoke('get_last_play_root', {}), {'ok': None}, 'an invalid folder is not remembered')
 
     def test_the_page_cannot_navigate_away_from_the_ui(self):
         start = self.driver.run('return location.href;')
@@ -606,6 +538,18 @@ class DesktopApp(unittest.TestCase):
 
 
 class StartFailure(unittest.TestCase):
+    def test_arguments_other_than_one_play_root_are_refused_with_the_usage(self):
+        for args, status, out in ((['--help'], 0, 'usage: brivo-rezevi [PLAY-ROOT]'),
+                                  (['--version'], 0, 'Brivo Rezevi 0.1.0'),
+                                  (['--bogus'], 2, 'unknown option --bogus'),
+                                  (['/a', '/b'], 2, 'one play-root at a time'),
+                                  ([''], 2, 'empty'),
+                                  ([os.fsdecode(b'/plays/\xff')], 2, 'not UTF-8')):
+            with self.subTest(args=args):
+                result = subprocess.run([PLAIN_APP, *args], capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(out, result.stdout if status == 0 else result.stderr)
+
     def test_without_a_display_the_app_says_it_cannot_run(self):
         env = {key: value for key, value in os.environ.items() if key not in ('DISPLAY', 'WAYLAND_DISPLAY')}
         result = subprocess.run([PLAIN_APP], env=env, capture_output=True, text=True, timeout=30)

@@ -1,4 +1,5 @@
 #include "host/gtk/app.hpp"
+#include "host/gtk/command_line.hpp"
 
-// The desktop application takes no arguments and reads no environment of its own.
-int main() { return brivo::host::gtk::run_app({}); }
+// The desktop application reads no environment of its own; its one argument is a play-root.
+int main(int argc, char** argv) { return brivo::host::gtk::run_with_arguments(argc, argv, {}); }

@@ -17,8 +17,16 @@ export function App() {
   const [{ current, pending }, setRoot] = useState(initialRootState);
   const [lastPlayRoot, setLastPlayRoot] = useState<string | null>(null);
   const [recent, setRecent] = useState<string[]>([]);
+  // A folder named on the command line; the start screen opens it once, as if chosen there.
+  const [startPlayRoot, setStartPlayRoot] = useState<string | null>(null);
 
   useEffect(() => {
+    host.takeStartPlayRoot().then(
+      (path) => {
+        if (path !== null) setStartPlayRoot(path);
+      },
+      () => {},
+    );
     getLastPlayRoot(host).then(setLastPlayRoot, () => {});
     getRecentPlayRoots(host).then(setRecent, () => {});
     host.setTitle('Brivo Rezevi').catch(() => {});
@@ -39,6 +47,7 @@ export function App() {
     [commands, loadTarget, host],
   );
   const returnToStart = useCallback(() => setRoot(returnedToStart), []);
+  const startPlayRootTaken = useCallback(() => setStartPlayRoot(null), []);
 
   if (pending !== null) return <LoadingScreen />;
   if (current !== null) {
@@ -52,5 +61,13 @@ export function App() {
       />
     );
   }
-  return <PlayRootPicker commands={commands} lastPlayRoot={lastPlayRoot} loadTarget={loadTarget} />;
+  return (
+    <PlayRootPicker
+      commands={commands}
+      lastPlayRoot={lastPlayRoot}
+      loadTarget={loadTarget}
+      openAtStart={startPlayRoot}
+      onOpenAtStartTaken={startPlayRootTaken}
+    />
+  );
 }

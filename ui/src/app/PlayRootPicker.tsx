@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useEffectEvent, useRef, useState } from 'react';
 
 import { pickPlayRootFolder } from '../host/commands';
 import { useHost } from '../host/HostContext';
@@ -11,9 +11,19 @@ interface PlayRootPickerProps {
   commands: PlayRootCommands;
   lastPlayRoot: string | null;
   loadTarget: LoadTarget;
+  // A folder to open as soon as the screen shows (from the command line), the way "Open"
+  // and the folder picker open one: busy state, error card and all.
+  openAtStart?: string | null;
+  onOpenAtStartTaken?: () => void;
 }
 
-export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootPickerProps) {
+export function PlayRootPicker({
+  commands,
+  lastPlayRoot,
+  loadTarget,
+  openAtStart = null,
+  onOpenAtStartTaken,
+}: PlayRootPickerProps) {
   const host = useHost();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -27,6 +37,19 @@ export function PlayRootPicker({ commands, lastPlayRoot, loadTarget }: PlayRootP
       setBusy(false);
     }
   };
+
+  // Once per folder: a second run of the effect for the same value (React's checks in
+  // development) must not open it twice.
+  const openedAtStart = useRef<string | null>(null);
+  const openNow = useEffectEvent((path: string) => {
+    onOpenAtStartTaken?.();
+    void open(path);
+  });
+  useEffect(() => {
+    if (openAtStart === null || openedAtStart.current === openAtStart) return;
+    openedAtStart.current = openAtStart;
+    openNow(openAtStart);
+  }, [openAtStart]);
 
   const choose = async () => {
     let path: string | null;

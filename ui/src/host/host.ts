@@ -15,6 +15,8 @@ export interface Host {
   onCloseRequested(listener: CloseRequestedListener): () => void;
   destroy(): Promise<void>;
   version(): Promise<string>;
+  // The folder the application was started with, handed out once; null without one.
+  takeStartPlayRoot(): Promise<string | null>;
   messageBox(request: MessageBoxRequest): Promise<string>;
   mediaUrl(path: string): string;
 }
@@ -65,6 +67,10 @@ export function createHost(adapter: HostAdapter, events: EventTarget, endPage: (
     },
     destroy: () => ended({ host: 'destroy' }),
     version: async () => String(await request({ host: 'version' })),
+    takeStartPlayRoot: async () => {
+      const path = await request({ host: 'take_start_play_root' });
+      return typeof path === 'string' ? path : null;
+    },
     messageBox: async (box) => {
       if (adapter.showMessageBox) return adapter.showMessageBox(box);
       return String(await request({ host: 'message_box', ...box }));

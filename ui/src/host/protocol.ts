@@ -8,6 +8,8 @@
 //   {"host": "set_close_subscribed", "subscribed": BOOL}  answered null
 //   {"host": "destroy"}                                   answered null
 //   {"host": "version"}                                   answered "0.1.0"
+//   {"host": "take_start_play_root"}                      the play-root named on the command line,
+//                                                         once; null without one and afterwards
 //   {"host": "message_box", "text": TEXT, "title"?: TEXT, "kind"?: "info"|"warning"|"error",
 //    "buttons"?: "Ok" | "OkCancel" | {"yes": L, "no": L, "cancel": L}}
 //                                                         answered with the pressed button
@@ -34,6 +36,7 @@ export type HostRequest =
   | { host: 'set_close_subscribed'; subscribed: boolean }
   | { host: 'destroy' }
   | { host: 'version' }
+  | { host: 'take_start_play_root' }
   | ({ host: 'message_box' } & MessageBoxRequest);
 
 export type HostAnswer = { ok: unknown } | { err: unknown };
