@@ -107,7 +107,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_installs_the_programs_desktop_files_icons_and_notices(self):
         expected = [
-            'bin/brivo-rezevi', 'bin/brivo-rezevi-web',
+            'bin/brivo-rezevi', 'bin/brivo-rezevi-web', 'bin/brivo-rezevi-media-worker',
             f'share/applications/{self.app_id}.desktop', f'share/metainfo/{self.app_id}.metainfo.xml',
             'share/doc/brivo-rezevi/copyright', 'share/doc/brivo-rezevi/THIRD-PARTY-NOTICES.txt',
         ] + [f'share/icons/hicolor/{s}x{s}/apps/{self.app_id}.png' for s in (32, 48, 128, 256)]
