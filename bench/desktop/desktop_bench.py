@@ -106,7 +106,7 @@ class Window:
         place = 'return window.brivoEditor.state().positions.get(args[0]);'
         before = self.driver.run(place, item)
         node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
-                                   f'[.//*[contains(@class, "canvas-node__label") and text()="{item}"]]')
+                                   f'[.//*[contains(@class, "canvas-node__label") and .="{item}"]]')
         height = self.driver.run('return args[0].getBoundingClientRect().height;', node)
         # 20 px below the node's top, as in Chromium; the first moves past the threshold
         # start React Flow's drag.

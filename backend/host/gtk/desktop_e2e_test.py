@@ -267,7 +267,7 @@ class DesktopApp(unittest.TestCase):
             before = self.driver.run(place)
             node = self.driver.call('POST', f'/session/{self.driver.session}/element',
                                     {'using': 'xpath', 'value': '//*[contains(@class, "react-flow__node ")]'
-                                     '[.//*[contains(@class, "canvas-node__label") and text()="v0"]]'})
+                                     '[.//*[contains(@class, "canvas-node__label") and .="v0"]]'})
             self.driver.call('POST', f'/session/{self.driver.session}/actions', {'actions': [{
                 'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
                 'actions': [{'type': 'pointerMove', 'duration': 0, 'origin': node, 'x': 0, 'y': 0},
