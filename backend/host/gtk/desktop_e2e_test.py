@@ -444,7 +444,7 @@ class DesktopApp(unittest.TestCase):
         self.choose_menu_item('View', 'Zoom to fit')
         # One item selected, so the inspector shows its fields.
         node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
-                                   '[.//*[contains(@class, "canvas-node__label") and text()="welcome.webm"]]')
+                                   '[.//*[contains(@class, "canvas-node__label") and .="welcome.webm"]]')
         self.driver.session_call('POST', f'/element/{next(iter(node.values()))}/click', {})
         self.driver.run('for (let last = null, now; ; last = now) {'
                         '  now = document.querySelector(".react-flow__viewport").style.transform;'
