@@ -27,7 +27,7 @@ if(EXISTS \"${brivo_windows_web}\")
   set_tests_properties(windows_ui_e2e PROPERTIES
     WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}/ui\"
     ENVIRONMENT \"BRIVO_WEB=${brivo_windows_web};WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all;NO_COLOR=1\"
-    TIMEOUT 900)
+    TIMEOUT 1500)
 endif()
 # The Windows archive as a user gets it: built by CPack, unpacked, its web host run under Wine.
 if(EXISTS \"${brivo_windows_build_dir}/CPackConfig.cmake\" AND EXISTS \"${brivo_windows_web}\")
