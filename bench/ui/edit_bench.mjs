@@ -31,6 +31,9 @@ async function measure(browser, root, count) {
     });
 
     const jumpTo = page.getByRole('combobox', { name: 'jump_to' }).first();
+    // The pointer rests where an author's would: on the dropdown being chosen from, not left
+    // over the canvas by the start screen's button (the typing below clicks its field too).
+    await jumpTo.hover();
     await settle();
     await take();
     for (let i = 0; i < CHOICES; i++) {
