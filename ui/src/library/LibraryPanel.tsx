@@ -15,6 +15,7 @@ import { createPreviewStore } from './previewStore';
 import { createPanelViewStore } from './rowWindow';
 
 function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
+  if (a === b) return true;
   if (a.size !== b.size) return false;
   for (const value of a) if (!b.has(value)) return false;
   return true;
