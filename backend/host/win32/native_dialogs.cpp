@@ -181,7 +181,9 @@ NativeDialogs::NativeDialogs() : shared_(std::make_shared<Shared>()) {}
 
 NativeDialogs::~NativeDialogs() { cancel_all(); }
 
-std::optional<std::string> NativeDialogs::pick_folder() {
+// Each picker answers only the request that opened it, so a page that has gone meanwhile
+// takes nothing meant for another; the picker stays until the author closes it.
+std::optional<std::string> NativeDialogs::pick_folder(Abandonment&) {
     auto pick = std::make_shared<Pick>();
     auto choice = pick->promise.get_future();
     HWND owner = shared_->owner.load();
@@ -192,7 +194,8 @@ std::optional<std::string> NativeDialogs::pick_folder() {
     return choice.get();
 }
 
-std::optional<std::string> NativeDialogs::pick_file(std::string_view title, std::string_view start_folder) {
+std::optional<std::string> NativeDialogs::pick_file(std::string_view title, std::string_view start_folder,
+                                                    Abandonment&) {
     auto pick = std::make_shared<Pick>();
     auto choice = pick->promise.get_future();
     HWND owner = shared_->owner.load();

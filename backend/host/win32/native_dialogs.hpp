@@ -30,8 +30,9 @@ public:
     NativeDialogs& operator=(const NativeDialogs&) = delete;
 
     // Called on a worker, which waits for the author's choice.
-    std::optional<std::string> pick_folder() override;
-    std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder) override;
+    std::optional<std::string> pick_folder(Abandonment& caller) override;
+    std::optional<std::string> pick_file(std::string_view title, std::string_view start_folder,
+                                         Abandonment& caller) override;
 
     // Shows the box and returns at once; `answer` gets message_box_answer(box, pressed)
     // on the thread the box ran on: the caller carries it to where it belongs.
