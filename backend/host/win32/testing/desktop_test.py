@@ -273,15 +273,27 @@ class DialogTest(unittest.TestCase):
         })
 
 
+def restart_wine_server():
+    """Ends the prefix's Wine server and waits for it. Wine's desktop window belongs to the
+    display of the process that first needed it: a server whose desktop was made without a
+    display (the suite's first Wine call has none) or on a display that has gone creates no
+    window for anyone. The next Wine process starts a server of its own."""
+    for flag in ('-k', '-w'):
+        subprocess.run(['wineserver', flag], env=wine_env(), capture_output=True, timeout=60)
+
+
 if __name__ == '__main__':
     from xvfb import start_xvfb
     # Wine makes windows only on a display, even windows nobody looks at.
     xvfb, os.environ['DISPLAY'] = start_xvfb()
+    restart_wine_server()
     try:
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(HostTest if PART == 'host' else DialogTest)
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         sys.exit(0 if result.wasSuccessful() else 1)
     finally:
+        # Later tests must not find a desktop on a display that is about to go.
+        restart_wine_server()
         xvfb.kill()
         xvfb.wait()
         shutil.rmtree(WORK, ignore_errors=True)
