@@ -214,9 +214,23 @@ def xdotool(*args):
     return subprocess.run(['xdotool', *args], capture_output=True, text=True, timeout=120, check=True).stdout.split()
 
 
+def find_window(title, timeout=120):
+    """The visible window titled `title`, once there. xdotool's own wait gives up at the first
+    X error, which a window of the last dialog going away meanwhile raises: ask again."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{title}$'],
+                               capture_output=True, text=True, timeout=60).stdout.split()
+        if found:
+            return found[0]
+        if time.monotonic() > deadline:
+            raise AssertionError(f'no window titled {title!r}')
+        time.sleep(0.2)
+
+
 def answer_dialog(title, *keys, text=None):
     """Waits for the window titled `title`, types `text` into it and presses `keys`."""
-    window = xdotool('search', '--sync', '--onlyvisible', '--name', f'^{title}$')[0]
+    window = find_window(title)
     time.sleep(0.5)  # the dialog takes its focus once drawn
     xdotool('windowfocus', '--sync', window)
     if text is not None:
