@@ -37,8 +37,13 @@ int living_children() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string process = entry.path().filename().string();
         if (process.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::string text;
+        try {
+            std::ifstream stat(entry.path() / "stat");
+            text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;  // the process ended while it was being read: it is gone
+        }
         const auto close = text.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
