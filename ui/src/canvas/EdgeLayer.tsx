@@ -2,26 +2,12 @@ import { useStore } from '@xyflow/react';
 import type { ReactFlowState } from '@xyflow/react';
 import { memo, useCallback } from 'react';
 
-import type { Point } from '../editor/layout';
 import { useRebuilt } from '../state/useRebuilt';
 import { CanvasEdge, EdgeLabel, useViewWindow, ViewWindowContext } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
-import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
-
-/** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
-const EDGE_REACH = 240;
-
-/** An edge with the box it can be drawn in. */
-interface PlacedEdge {
-  readonly edge: PlaylistEdgeRecord;
-  readonly from: Point;
-  readonly to: Point;
-  readonly left: number;
-  readonly top: number;
-  readonly right: number;
-  readonly bottom: number;
-}
+import { NOTHING_PLACED, placeEdges } from './edgePlacement';
+import type { Placed, PlacedEdge } from './edgePlacement';
 
 const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((each, at) => each === b[at]);
 
@@ -37,9 +23,15 @@ export function EdgeLayer({ edges, nodes }: { edges: readonly PlaylistEdgeRecord
   const placed = useRebuilt((previous: Placed) => placeEdges(edges, nodes, previous), [edges, nodes], NOTHING_PLACED);
   const inView = useStore(useCallback((state: ReactFlowState) => runsInView(placed.placed, state), [placed]), sameRuns);
   const window = useViewWindow();
+  const { area } = placed;
   return (
     <>
-      <svg className="canvas-panel__edges" aria-hidden="true">
+      <svg
+        className="canvas-panel__edges"
+        aria-hidden="true"
+        style={{ left: area.left, top: area.top, width: area.right - area.left, height: area.bottom - area.top }}
+        viewBox={`${area.left} ${area.top} ${area.right - area.left} ${area.bottom - area.top}`}
+      >
         <ViewWindowContext.Provider value={window}>
           {inView.map((run) => (
             <EdgeRun key={run.at} edges={run.edges} />
@@ -87,58 +79,6 @@ const LabelRun = memo(
   },
   (before, after) => sameList(before.edges, after.edges),
 );
-
-/** The edges with their boxes, and what they were placed from. */
-interface Placed {
-  readonly edges: readonly PlaylistEdgeRecord[];
-  readonly nodes: readonly PlaylistNode[];
-  readonly placed: readonly PlacedEdge[];
-}
-const NOTHING_PLACED: Placed = { edges: [], nodes: [], placed: [] };
-const placedByRecord = new WeakMap<PlaylistEdgeRecord, PlacedEdge>();
-
-/**
- * Each edge with its box. While the nodes stay, an edge whose record stands where it stood
- * keeps its box without a lookup, so that an edit costs a comparison per edge; otherwise an
- * edge whose record and nodes' places stayed keeps the box it had.
- */
-function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly PlaylistNode[], previous: Placed): Placed {
-  const reuse = nodes === previous.nodes && edges.length === previous.edges.length;
-  let places: Map<string, Point> | null = null;
-  const placed: PlacedEdge[] = [];
-  edges.forEach((edge, at) => {
-    if (reuse && previous.edges[at] === edge) {
-      const before = previous.placed[at];
-      if (before?.edge === edge) {
-        placed.push(before);
-        return;
-      }
-    }
-    places ??= new Map(nodes.map((node) => [node.id, node.position]));
-    const from = places.get(edge.source);
-    const to = places.get(edge.target);
-    if (!from || !to) return;
-    // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
-    const before = placedByRecord.get(edge);
-    if (before?.from === from && before.to === to) {
-      placed.push(before);
-      return;
-    }
-    const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
-    const fresh = {
-      edge,
-      from,
-      to,
-      left: Math.min(from.x, to.x) - reach,
-      top: Math.min(from.y, to.y) - reach,
-      right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
-      bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
-    };
-    placedByRecord.set(edge, fresh);
-    placed.push(fresh);
-  });
-  return { edges, nodes, placed };
-}
 
 /** The edges whose box meets the view, in their runs; none before the canvas has a size. */
 function runsInView(placed: readonly PlacedEdge[], { transform, width, height }: ReactFlowState): EdgeRunInView[] {
