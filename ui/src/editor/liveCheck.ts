@@ -31,7 +31,11 @@ export const issueMessages = {
  * check would refuse it.
  */
 export function knownMediaPaths(scan: PlayRootScan): Set<string> {
-  return new Set([...scan.videos, ...scan.images].filter(isUsableEntry).map((entry) => entry.relative_path));
+  const known = new Set<string>();
+  for (const list of [scan.videos, scan.images]) {
+    for (const entry of list) if (isUsableEntry(entry)) known.add(entry.relative_path);
+  }
+  return known;
 }
 
 // Exactly what String.prototype.trim strips, spelled out so the result does not

@@ -10,6 +10,8 @@ describe('exact integers across the host channel', () => {
     // Digits inside strings, escaped quotes included, are text and stay text.
     ['{"id":"clip 12345678901234567 \\" 98765432109876543210"}', { id: 'clip 12345678901234567 " 98765432109876543210' }],
     ['[12345678901234567890, "x", 1.2345678901234567]', [12345678901234567890n, 'x', 1.2345678901234567]],
+    // Long digit runs in a fraction or an exponent belong to a number a double reads.
+    ['[9223372036854775807, 0.12345678901234567890, -1.5e-12345678901234567, 12345678901234567890.5]', [9223372036854775807n, 0.12345678901234567890, -0, 12345678901234567890.5]],
   ])('reads %s', (text, value) => {
     expect(parseJson(text)).toEqual(value);
   });

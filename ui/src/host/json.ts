@@ -5,28 +5,19 @@
 
 const MAYBE_UNSAFE = /\d{16}/;
 
-function isDigit(c: string | undefined): boolean {
-  return c !== undefined && c >= '0' && c <= '9';
-}
+// A string, or an integer part of 16 digits or more (a shorter one is always exact) with
+// whatever fraction or exponent follows it. The regular expression engine walks the text
+// far faster than a loop over its characters: the answer of a large playlist's load is
+// half a megabyte.
+const STRING_OR_LONG_NUMBER = /"(?:[^"\\]|\\.)*"|(?<![\d.eE+-])-?\d{16,}[\d.eE+-]*/g;
+const INTEGER = /^-?\d+$/;
 
 // Every integer literal outside strings that a double cannot hold, by position.
 function unsafeIntegers(text: string): { start: number; end: number }[] {
   const found: { start: number; end: number }[] = [];
-  let i = 0;
-  while (i < text.length) {
-    const c = text[i];
-    if (c === '"') {
-      for (i++; i < text.length && text[i] !== '"'; i++) if (text[i] === '\\') i++;
-      i++;
-    } else if (c === '-' || isDigit(c)) {
-      const start = i;
-      if (c === '-') i++;
-      while (isDigit(text[i])) i++;
-      const integerEnd = i;
-      while (i < text.length && /[0-9.eE+-]/.test(text[i]!)) i++;
-      if (i === integerEnd && !Number.isSafeInteger(Number(text.slice(start, i)))) found.push({ start, end: i });
-    } else {
-      i++;
+  for (const { 0: token, index: start } of text.matchAll(STRING_OR_LONG_NUMBER)) {
+    if (token[0] !== '"' && INTEGER.test(token) && !Number.isSafeInteger(Number(token))) {
+      found.push({ start, end: start + token.length });
     }
   }
   return found;
