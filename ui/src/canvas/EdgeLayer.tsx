@@ -81,7 +81,7 @@ const LabelRun = memo(
 );
 
 /** The edges whose box meets the view, in their runs; none before the canvas has a size. */
-function runsInView(placed: readonly PlacedEdge[], { transform, width, height }: ReactFlowState): EdgeRunInView[] {
+function runsInView(placed: readonly (PlacedEdge | null)[], { transform, width, height }: ReactFlowState): EdgeRunInView[] {
   if (width === 0 || height === 0) return [];
   const [x, y, zoom] = transform;
   const left = -x / zoom;
@@ -90,13 +90,14 @@ function runsInView(placed: readonly PlacedEdge[], { transform, width, height }:
   const bottom = top + height / zoom;
   const runs: EdgeRunInView[] = [];
   let run: PlacedEdge[] = [];
-  placed.forEach((edge, place) => {
+  for (let place = 0; place < placed.length; place++) {
     if (place % RUN_LENGTH === 0 && run.length > 0) {
       runs.push({ at: place / RUN_LENGTH - 1, edges: run });
       run = [];
     }
-    if (edge.left <= right && edge.right >= left && edge.top <= bottom && edge.bottom >= top) run.push(edge);
-  });
+    const edge = placed[place]!;
+    if (edge !== null && edge.left <= right && edge.right >= left && edge.top <= bottom && edge.bottom >= top) run.push(edge);
+  }
   if (run.length > 0) runs.push({ at: Math.floor((placed.length - 1) / RUN_LENGTH), edges: run });
   return runs;
 }

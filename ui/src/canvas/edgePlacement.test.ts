@@ -3,27 +3,40 @@ import type { KeyedItem } from '../editor/derived';
 import type { Point } from '../editor/layout';
 import { image, jumps, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
+import type { PlaylistEdgeRecord } from './CanvasEdge';
+import type { PlaylistNode } from './CanvasNode';
 import { arrivingPoint, leavingPoint } from './CanvasNode';
 import { edgeGeometry } from './edgeGeometry';
 import { NOTHING_PLACED, placeEdges } from './edgePlacement';
 import type { Placed } from './edgePlacement';
 import { buildFlowEdges, buildNodes } from './flowElements';
 
-const keyed = (items: Item[]): KeyedItem[] => items.map((item, i) => ({ key: `k${i}`, item }));
+/** The canvas's lists and placement, each built from the one before, as an editing session builds them. */
+class Session {
+  keyed: KeyedItem[];
+  nodes: PlaylistNode[] = [];
+  edges: PlaylistEdgeRecord[] = [];
+  placement: Placed = NOTHING_PLACED;
 
-function place(items: Item[], positions: Map<string, Point>, previous: Placed = NOTHING_PLACED): Placed {
-  const nodes = buildNodes(
-    {
-      items: keyed(items),
-      playStart: '',
-      positions,
-      selectedId: null,
-      mediaUrl: (file) => file,
-      initialLayout: () => new Map(),
-    },
-    [],
-  );
-  return placeEdges(buildFlowEdges(keyed(items), null, []), nodes, previous);
+  constructor(items: Item[], positions: Map<string, Point>) {
+    this.keyed = items.map((item, i) => ({ key: `k${i}`, item }));
+    this.update(this.keyed, positions);
+  }
+
+  update(keyed: KeyedItem[], positions: Map<string, Point>): Placed {
+    this.keyed = keyed;
+    this.nodes = buildNodes(
+      { items: keyed, playStart: '', positions, selectedId: null, mediaUrl: (file) => file, initialLayout: () => new Map() },
+      this.nodes,
+    );
+    this.edges = buildFlowEdges(keyed, null, this.edges);
+    return (this.placement = placeEdges(this.edges, this.nodes, this.placement));
+  }
+
+  /** The same lists placed with nothing to go on. */
+  placedAfresh(): Placed {
+    return placeEdges([...this.edges], [...this.nodes], NOTHING_PLACED);
+  }
 }
 
 // Loops, a fan of parallel links (bent curves), a link back, and nodes on both sides of
@@ -39,14 +52,16 @@ const positions = new Map<string, Point>([
   ['c', { x: 1700, y: -900 }],
 ]);
 
-describe('the edges drawing area', () => {
-  it('holds every edge, its curve and its arrowhead, whatever side of the origin the nodes stand', () => {
-    const { placed, area } = place(items, positions);
+const boxes = (placement: Placed) => placement.placed.map((box) => box && { ...box, edge: box.edge.id });
+
+describe('edge placement', () => {
+  it('draws in an area that holds every edge, its curve and its arrowhead, whatever side of the origin the nodes stand', () => {
+    const { placed, area } = new Session(items, positions).placement;
     expect(placed.length).toBeGreaterThan(6);
     // The arrowhead reaches 12.5 stroke widths of the widest stroke (2.5) from its piece's end.
     const margin = 32;
-    for (const { edge, from, to } of placed) {
-      const { first, second } = edgeGeometry(leavingPoint(from), arrivingPoint(to), edge.data!.bend);
+    for (const box of placed) {
+      const { first, second } = edgeGeometry(leavingPoint(box!.from), arrivingPoint(box!.to), box!.edge.data!.bend);
       for (const point of [first.from, first.control, first.to, second.control, second.to]) {
         if (point === null) continue;
         expect(point.x - margin).toBeGreaterThanOrEqual(area.left);
@@ -57,12 +72,24 @@ describe('the edges drawing area', () => {
     }
   });
 
-  it('stays the same while a node moves within it, and grows when one leaves it', () => {
-    const first = place(items, positions);
-    const nudged = place(items, new Map(positions).set('c', { x: 1703, y: -898 }), first);
-    expect(nudged.area).toBe(first.area);
+  it('after edits and moves places each edge as placing everything afresh does, and keeps the area while it holds them', () => {
+    const session = new Session(items, positions);
+    const first = session.placement;
 
-    const far = place(items, new Map(positions).set('c', { x: 9000, y: -900 }), nudged);
+    // An edit that moves one link: only the patched records are placed again.
+    const edited = [...session.keyed];
+    edited[2] = { ...edited[2]!, item: { ...edited[2]!.item, serial_triggers: jumps([5, 'a']) } };
+    const afterEdit = session.update(edited, positions);
+    expect(afterEdit.edges).not.toBe(first.edges);
+    expect(boxes(afterEdit)).toEqual(boxes(session.placedAfresh()));
+    expect(afterEdit.area).toBe(first.area);
+
+    // A small move stays within the area; a long one grows it on that side only.
+    const nudged = session.update(session.keyed, new Map(positions).set('c', { x: 1703, y: -898 }));
+    expect(boxes(nudged)).toEqual(boxes(session.placedAfresh()));
+    expect(nudged.area).toBe(first.area);
+    const far = session.update(session.keyed, new Map(positions).set('c', { x: 9000, y: -900 }));
+    expect(boxes(far)).toEqual(boxes(session.placedAfresh()));
     expect(far.area.right).toBeGreaterThanOrEqual(9000);
     expect({ ...far.area, right: first.area.right }).toEqual(first.area);
   });

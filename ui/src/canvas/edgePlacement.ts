@@ -2,6 +2,7 @@ import type { Point } from '../editor/layout';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
+import { replacedPlaces } from './flowElements';
 
 /** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
 export const EDGE_REACH = 240;
@@ -17,11 +18,14 @@ export interface PlacedEdge {
   readonly bottom: number;
 }
 
-/** The edges with their boxes, what they were placed from, and the area they are drawn in. */
+/**
+ * The edges with their boxes, place by place (null where an end has no node), what they
+ * were placed from, and the area they are drawn in.
+ */
 export interface Placed {
   readonly edges: readonly PlaylistEdgeRecord[];
   readonly nodes: readonly PlaylistNode[];
-  readonly placed: readonly PlacedEdge[];
+  readonly placed: readonly (PlacedEdge | null)[];
   readonly area: DrawingArea;
 }
 
@@ -38,75 +42,95 @@ export interface DrawingArea {
  * whenever one edge in it changes, which made each drag step in the desktop window repaint
  * most of the view; clipped, it repaints the changed edge's own box. Whole tiles keep the
  * area, and so the drawing, as it is while a drag moves a node within the playlist's bounds.
+ * The area grows to take in new boxes and is worked out afresh when most boxes are new.
  */
 const AREA_TILE = 1024;
 
-function drawingArea(placed: readonly PlacedEdge[], previous: DrawingArea): DrawingArea {
-  if (placed.length === 0) return NO_AREA;
+const NO_AREA: DrawingArea = { left: 0, top: 0, right: 0, bottom: 0 };
+
+function drawingArea(boxes: readonly (PlacedEdge | null)[], grown: DrawingArea): DrawingArea {
   let left = Infinity;
   let top = Infinity;
   let right = -Infinity;
   let bottom = -Infinity;
-  for (const edge of placed) {
-    left = Math.min(left, edge.left);
-    top = Math.min(top, edge.top);
-    right = Math.max(right, edge.right);
-    bottom = Math.max(bottom, edge.bottom);
+  if (grown !== NO_AREA) ({ left, top, right, bottom } = grown);
+  for (const box of boxes) {
+    if (box === null) continue;
+    left = Math.min(left, box.left);
+    top = Math.min(top, box.top);
+    right = Math.max(right, box.right);
+    bottom = Math.max(bottom, box.bottom);
   }
+  if (left === Infinity) return NO_AREA;
   const area = {
     left: Math.floor(left / AREA_TILE) * AREA_TILE,
     top: Math.floor(top / AREA_TILE) * AREA_TILE,
     right: Math.ceil(right / AREA_TILE) * AREA_TILE,
     bottom: Math.ceil(bottom / AREA_TILE) * AREA_TILE,
   };
-  const same =
-    area.left === previous.left && area.top === previous.top && area.right === previous.right && area.bottom === previous.bottom;
-  return same ? previous : area;
+  return area;
 }
 
-const NO_AREA: DrawingArea = { left: 0, top: 0, right: 0, bottom: 0 };
+/** `area`, or `before` itself when they are alike, so that the drawing is not touched. */
+function kept(area: DrawingArea, before: DrawingArea): DrawingArea {
+  const same = area.left === before.left && area.top === before.top && area.right === before.right && area.bottom === before.bottom;
+  return same ? before : area;
+}
+
 export const NOTHING_PLACED: Placed = { edges: [], nodes: [], placed: [], area: NO_AREA };
 const placedByRecord = new WeakMap<PlaylistEdgeRecord, PlacedEdge>();
+const placesByNodes = new WeakMap<readonly PlaylistNode[], ReadonlyMap<string, Point>>();
+
+/** Where each node stands, by id; worked out once per node list. */
+function placesOf(nodes: readonly PlaylistNode[]): ReadonlyMap<string, Point> {
+  let places = placesByNodes.get(nodes);
+  if (!places) placesByNodes.set(nodes, (places = new Map(nodes.map((node) => [node.id, node.position]))));
+  return places;
+}
+
+/** An edge with its box; the one it had while its record and both ends stayed. */
+function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>): PlacedEdge | null {
+  const from = places.get(edge.source);
+  const to = places.get(edge.target);
+  if (!from || !to) return null;
+  // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
+  const before = placedByRecord.get(edge);
+  if (before?.from === from && before.to === to) return before;
+  const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
+  const fresh = {
+    edge,
+    from,
+    to,
+    left: Math.min(from.x, to.x) - reach,
+    top: Math.min(from.y, to.y) - reach,
+    right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
+    bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
+  };
+  placedByRecord.set(edge, fresh);
+  return fresh;
+}
 
 /**
- * Each edge with its box. While the nodes stay, an edge whose record stands where it stood
- * keeps its box without a lookup, so that an edit costs a comparison per edge; otherwise an
- * edge whose record and nodes' places stayed keeps the box it had.
+ * Each edge with its box. An edit that replaced a few records while the nodes stayed
+ * places those records only; otherwise every edge is looked at, and one whose record and
+ * nodes' places stayed keeps the box it had.
  */
 export function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly PlaylistNode[], previous: Placed): Placed {
-  const reuse = nodes === previous.nodes && edges.length === previous.edges.length;
-  let places: Map<string, Point> | null = null;
-  const placed: PlacedEdge[] = [];
-  edges.forEach((edge, at) => {
-    if (reuse && previous.edges[at] === edge) {
-      const before = previous.placed[at];
-      if (before?.edge === edge) {
-        placed.push(before);
-        return;
-      }
-    }
-    places ??= new Map(nodes.map((node) => [node.id, node.position]));
-    const from = places.get(edge.source);
-    const to = places.get(edge.target);
-    if (!from || !to) return;
-    // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
+  const replaced = nodes === previous.nodes ? replacedPlaces(edges, previous.edges) : null;
+  if (replaced !== null) {
+    const placed = previous.placed.slice();
+    const fresh: (PlacedEdge | null)[] = [];
+    for (const at of replaced) fresh.push((placed[at] = placeEdge(edges[at]!, placesOf(nodes))));
+    return { edges, nodes, placed, area: kept(drawingArea(fresh, previous.area), previous.area) };
+  }
+  const places = placesOf(nodes);
+  const fresh: (PlacedEdge | null)[] = [];
+  const placed = edges.map((edge) => {
     const before = placedByRecord.get(edge);
-    if (before?.from === from && before.to === to) {
-      placed.push(before);
-      return;
-    }
-    const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
-    const fresh = {
-      edge,
-      from,
-      to,
-      left: Math.min(from.x, to.x) - reach,
-      top: Math.min(from.y, to.y) - reach,
-      right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
-      bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
-    };
-    placedByRecord.set(edge, fresh);
-    placed.push(fresh);
+    const box = placeEdge(edge, places);
+    if (box !== before) fresh.push(box);
+    return box;
   });
-  return { edges, nodes, placed, area: drawingArea(placed, previous.area) };
+  const area = fresh.length * 2 > placed.length ? drawingArea(placed, NO_AREA) : drawingArea(fresh, previous.area);
+  return { edges, nodes, placed, area: kept(area, previous.area) };
 }

@@ -175,6 +175,27 @@ interface EdgeBuild {
 }
 const edgeBuilds = new WeakMap<readonly PlaylistEdgeRecord[], EdgeBuild>();
 
+/** A list an edit made from `from` by replacing the records at `places`, each where it stood. */
+interface EdgePatch {
+  readonly from: readonly PlaylistEdgeRecord[];
+  readonly places: readonly number[];
+}
+const patches = new WeakMap<readonly PlaylistEdgeRecord[], EdgePatch>();
+
+/**
+ * The places of the records that differ between `edges` and `previous` when an edit made
+ * `edges` from `previous` record by record, every other record where it stood; null when
+ * it did not (then only a look at every record tells).
+ */
+export function replacedPlaces(
+  edges: readonly PlaylistEdgeRecord[],
+  previous: readonly PlaylistEdgeRecord[],
+): readonly number[] | null {
+  if (edges === previous) return [];
+  const patch = patches.get(edges);
+  return patch?.from === previous ? patch.places : null;
+}
+
 /** Whether `items` resolve references exactly as `before` did: same ids and files, place by place. */
 function sameReferences(items: readonly KeyedItem[], before: readonly KeyedItem[]): boolean {
   if (items.length !== before.length) return false;
@@ -286,7 +307,16 @@ function patchEdges(
   let records: PlaylistEdgeRecord[];
   if (sameCounts) {
     records = previous.slice();
-    for (const [at, own] of rebuilt) own.forEach((record, index) => (records[starts[at]! + index] = record));
+    const places: number[] = [];
+    for (const [at, own] of rebuilt) {
+      own.forEach((record, index) => {
+        const place = starts[at]! + index;
+        if (records[place] === record) return;
+        records[place] = record;
+        places.push(place);
+      });
+    }
+    patches.set(records, { from: previous, places });
   } else {
     records = [];
     leaving.forEach((_, at) => {
