@@ -284,8 +284,20 @@ describe('canvas', () => {
           }),
         ),
       );
+    // A label steps back colour by colour: each of its colours at a fifth of its strength.
     const labelOpacities = () =>
-      page.locator('.canvas-edge-label').evaluateAll((labels) => labels.map((label) => `${label.textContent} ${getComputedStyle(label).opacity}`).sort());
+      page.locator('.canvas-edge-label').evaluateAll((labels) =>
+        labels
+          .map((label) => {
+            const style = getComputedStyle(label);
+            const alphas = [style.color, style.backgroundColor, style.borderTopColor].map((colour) => {
+              const alpha = /\/\s*([\d.]+)\)$/.exec(colour) ?? /^rgba\(.*,\s*([\d.]+)\)$/.exec(colour);
+              return alpha ? Math.round(Number(alpha[1]) * 100) / 100 : 1;
+            });
+            return `${label.textContent} ${new Set(alphas).size === 1 ? alphas[0] : alphas.join('/')}`;
+          })
+          .sort(),
+      );
     const plain = { 'next-a.mp4': '1 1.5px', 'next-b.mp4': '1 1.5px', 'next-logo.png': '1 1.5px', 'serial-logo.png-0': '1 1.5px', 'next-c.mp4': '1 1.5px' };
     assert.deepEqual(await looks(), plain);
     assert.deepEqual(await labelOpacities(), ['3 1', '5s 1']);

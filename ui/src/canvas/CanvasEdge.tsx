@@ -96,19 +96,19 @@ function CanvasEdgeView({ edge, from, to }: CanvasEdgeProps) {
 export const CanvasEdge = memo(CanvasEdgeView);
 
 /**
- * An edge's label, in the label layer above all edges and under the nodes, at the middle
- * of its curve.
+ * An edge's label, in the label layer above all edges and under the nodes, centred on the
+ * middle of its curve. It is placed by its margins in the layer's one grid cell rather than
+ * positioned or moved: a browser looks through every positioned or transformed element
+ * under the pointer after each frame, and a long playlist's hundreds of labels made that
+ * cost more than the edit.
  */
 export const EdgeLabel = memo(function EdgeLabel({ edge, from, to }: CanvasEdgeProps) {
   const { data } = edge;
   if (!data || data.label === null) return null;
   const { labelAt } = edgeGeometry(leavingPoint(from), arrivingPoint(to), data.bend);
   return (
-    <div
-      className={`canvas-edge-label${data.linked ? ' canvas-edge-label--linked' : ''}`}
-      style={{ transform: `translate(-50%, -50%) translate(${labelAt.x}px, ${labelAt.y}px)` }}
-    >
-      {data.label}
+    <div className="canvas-edge-label__place" style={{ marginLeft: labelAt.x, marginTop: labelAt.y }}>
+      <div className={`canvas-edge-label${data.linked ? ' canvas-edge-label--linked' : ''}`}>{data.label}</div>
     </div>
   );
 });
