@@ -32,6 +32,13 @@ public:
     }
     ~ComPtr() { reset(); }
 
+    // Takes over the reference `raw` already holds, as a new object's first one.
+    static ComPtr adopt(T* raw) {
+        ComPtr owner;
+        owner.raw_ = raw;
+        return owner;
+    }
+
     void reset() {
         if (T* raw = std::exchange(raw_, nullptr)) raw->Release();
     }
@@ -48,28 +55,16 @@ private:
     T* raw_ = nullptr;
 };
 
-// A COM object implementing the single-method interface `I`, whose method is
-// `HRESULT Invoke(A...)`, by calling a function. It answers QueryInterface for IUnknown
-// and for `iid`; the count is atomic, as the runtime may release a handler on a thread of
-// its own.
-template <class I, class Signature>
-class Handler;
-
-template <class I, class... A>
-class Handler<I, HRESULT(A...)> final : public I {
+// The IUnknown part of an object implementing `I`: it answers QueryInterface for
+// IUnknown and for what `answers` accepts, and counts its references atomically, as the
+// runtime may release an object on a thread of its own. It starts with one reference, for
+// ComPtr::adopt.
+template <class I>
+class ComObject : public I {
 public:
-    using Function = std::function<HRESULT(A...)>;
-
-    // One reference, owned by the pointer.
-    static ComPtr<I> make(const GUID& iid, Function f) {
-        ComPtr<I> owner;
-        *owner.put() = new Handler(iid, std::move(f));
-        return owner;
-    }
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, iid_)) {
+        if (IsEqualGUID(riid, IID_IUnknown) || answers(riid)) {
             *object = static_cast<I*>(this);
             AddRef();
             return S_OK;
@@ -83,14 +78,36 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+protected:
+    ComObject() = default;
+    virtual ~ComObject() = default;
+    virtual bool answers(REFIID riid) const = 0;
+
+private:
+    std::atomic<ULONG> count_{1};
+};
+
+// A COM object implementing the single-method interface `I`, whose method is
+// `HRESULT Invoke(A...)`, by calling a function; it answers for `iid`.
+template <class I, class Signature>
+class Handler;
+
+template <class I, class... A>
+class Handler<I, HRESULT(A...)> final : public ComObject<I> {
+public:
+    using Function = std::function<HRESULT(A...)>;
+
+    static ComPtr<I> make(const GUID& iid, Function f) { return ComPtr<I>::adopt(new Handler(iid, std::move(f))); }
+
     HRESULT STDMETHODCALLTYPE Invoke(A... args) override { return f_ ? f_(args...) : S_OK; }
 
 private:
     Handler(const GUID& iid, Function f) : iid_(iid), f_(std::move(f)) {}
+    bool answers(REFIID riid) const override { return IsEqualGUID(riid, iid_); }
 
     GUID iid_;
     Function f_;
-    std::atomic<ULONG> count_{1};
 };
 
 }  // namespace brivo::host::win32

@@ -1,7 +1,6 @@
 #include "host/win32/slice_stream.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -14,29 +13,11 @@ namespace {
 constexpr GUID kIidAgileObject = {0x94ea2b94, 0xe9cc, 0x49e0, {0xc0, 0xff, 0xee, 0x64, 0xca, 0x8f, 0x5b, 0x90}};
 
 // The bytes come from a source that reads by position; one lock keeps the position.
-class SliceStream final : public IStream {
+class SliceStream final : public ComObject<IStream> {
 public:
     using Reader = std::function<std::size_t(std::uint64_t, char*, std::size_t)>;
     SliceStream(Reader reader, std::uint64_t offset, std::uint64_t length)
         : reader_(std::move(reader)), offset_(offset), length_(length) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IStream) ||
-            IsEqualGUID(riid, IID_ISequentialStream) || IsEqualGUID(riid, kIidAgileObject)) {
-            *object = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --count_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
         std::lock_guard lock(mutex_);
@@ -106,14 +87,12 @@ private:
     std::uint64_t length_;
     std::mutex mutex_;
     std::uint64_t position_ = 0;
-    std::atomic<ULONG> count_{1};
-};
 
-ComPtr<IStream> adopt(IStream* stream) {
-    ComPtr<IStream> owner;
-    *owner.put() = stream;
-    return owner;
-}
+    bool answers(REFIID riid) const override {
+        return IsEqualGUID(riid, IID_IStream) || IsEqualGUID(riid, IID_ISequentialStream) ||
+               IsEqualGUID(riid, kIidAgileObject);
+    }
+};
 
 }  // namespace
 
@@ -122,7 +101,7 @@ ComPtr<IStream> slice_stream(std::shared_ptr<const platform::ReadOnlyFile> file,
     auto reader = [file = std::move(file)](std::uint64_t at, char* buffer, std::size_t count) {
         return file->read_at(at, buffer, count);
     };
-    return adopt(new SliceStream(std::move(reader), offset, length));
+    return ComPtr<IStream>::adopt(new SliceStream(std::move(reader), offset, length));
 }
 
 ComPtr<IStream> memory_stream(std::string bytes) {
@@ -134,7 +113,7 @@ ComPtr<IStream> memory_stream(std::string bytes) {
         std::copy_n(shared->data() + at, n, buffer);
         return n;
     };
-    return adopt(new SliceStream(std::move(reader), 0, length));
+    return ComPtr<IStream>::adopt(new SliceStream(std::move(reader), 0, length));
 }
 
 }  // namespace brivo::host::win32
