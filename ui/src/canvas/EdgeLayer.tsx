@@ -6,6 +6,7 @@ import { useRebuilt } from '../state/useRebuilt';
 import { CanvasEdge, EdgeLabel, useViewWindow, ViewWindowContext } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import type { PlaylistNode } from './CanvasNode';
+import { boxesMeet } from './edgeGeometry';
 import { NOTHING_PLACED, placeEdges } from './edgePlacement';
 import type { Placed, PlacedEdge } from './edgePlacement';
 
@@ -84,10 +85,7 @@ const LabelRun = memo(
 function runsInView(placed: readonly (PlacedEdge | null)[], { transform, width, height }: ReactFlowState): EdgeRunInView[] {
   if (width === 0 || height === 0) return [];
   const [x, y, zoom] = transform;
-  const left = -x / zoom;
-  const top = -y / zoom;
-  const right = left + width / zoom;
-  const bottom = top + height / zoom;
+  const view = { left: -x / zoom, top: -y / zoom, right: (width - x) / zoom, bottom: (height - y) / zoom };
   const runs: EdgeRunInView[] = [];
   let run: PlacedEdge[] = [];
   for (let place = 0; place < placed.length; place++) {
@@ -96,7 +94,7 @@ function runsInView(placed: readonly (PlacedEdge | null)[], { transform, width, 
       run = [];
     }
     const edge = placed[place]!;
-    if (edge !== null && edge.left <= right && edge.right >= left && edge.top <= bottom && edge.bottom >= top) run.push(edge);
+    if (edge !== null && boxesMeet(edge, view)) run.push(edge);
   }
   if (run.length > 0) runs.push({ at: Math.floor((placed.length - 1) / RUN_LENGTH), edges: run });
   return runs;

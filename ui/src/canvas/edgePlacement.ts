@@ -2,20 +2,17 @@ import type { Point } from '../editor/layout';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
+import type { Box } from './edgeGeometry';
 import { replacedPlaces } from './flowElements';
 
 /** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
-export const EDGE_REACH = 240;
+const EDGE_REACH = 240;
 
 /** An edge with the box it can be drawn in. */
-export interface PlacedEdge {
+export interface PlacedEdge extends Box {
   readonly edge: PlaylistEdgeRecord;
   readonly from: Point;
   readonly to: Point;
-  readonly left: number;
-  readonly top: number;
-  readonly right: number;
-  readonly bottom: number;
 }
 
 /**
@@ -29,12 +26,8 @@ export interface Placed {
   readonly area: DrawingArea;
 }
 
-export interface DrawingArea {
-  readonly left: number;
-  readonly top: number;
-  readonly right: number;
-  readonly bottom: number;
-}
+/** The area the edges are drawn in, in canvas units. */
+export type DrawingArea = Box;
 
 /**
  * The edges' drawing is clipped to an area that holds every edge's box, widened to whole

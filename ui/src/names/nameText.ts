@@ -122,11 +122,6 @@ export function nameSegments(text: string): NameSegment[] {
   return segments;
 }
 
-/** Whether drawing the name needs any marker. */
-export function hasHiddenCharacters(text: string): boolean {
-  return nameSegments(text).some((segment) => segment.hidden);
-}
-
 /** The name with each hidden character written as its marker: what the author sees, as text. */
 export function shownName(text: string): string {
   return nameSegments(text)
