@@ -97,11 +97,20 @@ private:
 };
 
 // Owns one reference to a COM object: adopts what a creating call hands back through
-// put(), releases it once.
+// put(), or a new object's first reference through adopt(), and releases it once.
 template <class T>
 class ComRef {
 public:
     ComRef() = default;
+    // Takes a reference of its own to an object borrowed from a caller.
+    explicit ComRef(T* borrowed) : object_(borrowed) {
+        if (object_) object_->AddRef();
+    }
+    static ComRef adopt(T* created) {
+        ComRef owner;
+        owner.object_ = created;
+        return owner;
+    }
     ComRef(ComRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ComRef& operator=(ComRef&& other) noexcept {
         if (this != &other) {

@@ -311,7 +311,7 @@ private:
             fail("the WebView2 runtime could not make its environment: " + hresult_text(FAILED(result) ? result : E_POINTER));
             return;
         }
-        environment_ = ComPtr<ICoreWebView2Environment>(environment);
+        environment_ = platform::ComRef<ICoreWebView2Environment>(environment);
         auto handler = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                HRESULT(HRESULT, ICoreWebView2Controller*)>::make(
             kIidControllerCompletedHandler, [this](HRESULT result, ICoreWebView2Controller* controller) {
@@ -327,14 +327,14 @@ private:
             if (controller) controller->Close();
             return;
         }
-        ComPtr<ICoreWebView2> view;
+        platform::ComRef<ICoreWebView2> view;
         if (SUCCEEDED(result) && controller) result = controller->get_CoreWebView2(view.put());
         if (FAILED(result) || !view) {
             fail("the WebView2 runtime could not make a web view: " + hresult_text(FAILED(result) ? result : E_POINTER));
             return;
         }
-        controller_ = ComPtr<ICoreWebView2Controller>(controller);
-        view_ = view;
+        controller_ = platform::ComRef<ICoreWebView2Controller>(controller);
+        view_ = std::move(view);
         controller_->put_IsVisible(TRUE);
         fit_view();
 
@@ -452,7 +452,7 @@ private:
 
     HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
         if (!environment_) return S_OK;
-        ComPtr<ICoreWebView2WebResourceRequest> request;
+        platform::ComRef<ICoreWebView2WebResourceRequest> request;
         if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
         LPWSTR raw = nullptr;
         const std::string uri = SUCCEEDED(request->get_Uri(&raw)) ? take_text(raw) : std::string();
@@ -462,7 +462,7 @@ private:
         if (!is_our_page(uri)) return S_OK;
 
         std::optional<std::string> range, if_range;
-        ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+        platform::ComRef<ICoreWebView2HttpRequestHeaders> headers;
         if (SUCCEEDED(request->get_Headers(headers.put())) && headers) {
             range = header(headers.get(), L"Range");
             if_range = header(headers.get(), L"If-Range");
@@ -474,7 +474,7 @@ private:
 
         int status;
         std::vector<std::pair<std::string, std::string>> response_headers;
-        ComPtr<IStream> body;
+        platform::ComRef<IStream> body;
         if (path.starts_with(kMediaPrefix)) {
             // The path stays percent-encoded until the media service decodes it, so an
             // encoded separator or dot segment reaches the grant check as it was sent.
@@ -504,7 +504,7 @@ private:
         }
         std::string header_text;
         for (const auto& [name, value] : response_headers) header_text += name + ": " + value + "\r\n";
-        ComPtr<ICoreWebView2WebResourceResponse> response;
+        platform::ComRef<ICoreWebView2WebResourceResponse> response;
         HRESULT made = environment_->CreateWebResourceResponse(body.get(), status, reason_phrase(status),
                                                                to_utf16(header_text).c_str(), response.put());
         if (SUCCEEDED(made) && response) args->put_Response(response.get());
@@ -548,9 +548,9 @@ private:
     bool destroyed_ = false;
     bool started_ = false;
     std::optional<std::string> failure_;
-    ComPtr<ICoreWebView2Environment> environment_;
-    ComPtr<ICoreWebView2Controller> controller_;
-    ComPtr<ICoreWebView2> view_;
+    platform::ComRef<ICoreWebView2Environment> environment_;
+    platform::ComRef<ICoreWebView2Controller> controller_;
+    platform::ComRef<ICoreWebView2> view_;
 };
 
 void DesktopPlatform::set_title(std::string_view title) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small COM helpers for the Windows host: an owning pointer and handler objects made from
-// lambdas, so each WebView2 callback is one function where it is used.
+// Small COM helpers for the Windows host: objects' reference counting, and handler objects
+// made from lambdas, so each WebView2 callback is one function where it is used.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -13,52 +13,14 @@
 #include <functional>
 #include <utility>
 
+#include "platform/windows.hpp"
+
 namespace brivo::host::win32 {
-
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(std::nullptr_t) {}
-    // Adds a reference of its own.
-    explicit ComPtr(T* raw) : raw_(raw) {
-        if (raw_) raw_->AddRef();
-    }
-    ComPtr(const ComPtr& other) : ComPtr(other.raw_) {}
-    ComPtr(ComPtr&& other) noexcept : raw_(std::exchange(other.raw_, nullptr)) {}
-    ComPtr& operator=(ComPtr other) noexcept {
-        std::swap(raw_, other.raw_);
-        return *this;
-    }
-    ~ComPtr() { reset(); }
-
-    // Takes over the reference `raw` already holds, as a new object's first one.
-    static ComPtr adopt(T* raw) {
-        ComPtr owner;
-        owner.raw_ = raw;
-        return owner;
-    }
-
-    void reset() {
-        if (T* raw = std::exchange(raw_, nullptr)) raw->Release();
-    }
-    T* get() const { return raw_; }
-    T* operator->() const { return raw_; }
-    explicit operator bool() const { return raw_ != nullptr; }
-    // For functions that hand out a reference through T**.
-    T** put() {
-        reset();
-        return &raw_;
-    }
-
-private:
-    T* raw_ = nullptr;
-};
 
 // The IUnknown part of an object implementing `I`: it answers QueryInterface for
 // IUnknown and for what `answers` accepts, and counts its references atomically, as the
 // runtime may release an object on a thread of its own. It starts with one reference, for
-// ComPtr::adopt.
+// ComRef::adopt.
 template <class I>
 class ComObject : public I {
 public:
@@ -98,7 +60,9 @@ class Handler<I, HRESULT(A...)> final : public ComObject<I> {
 public:
     using Function = std::function<HRESULT(A...)>;
 
-    static ComPtr<I> make(const GUID& iid, Function f) { return ComPtr<I>::adopt(new Handler(iid, std::move(f))); }
+    static platform::ComRef<I> make(const GUID& iid, Function f) {
+        return platform::ComRef<I>::adopt(new Handler(iid, std::move(f)));
+    }
 
     HRESULT STDMETHODCALLTYPE Invoke(A... args) override { return f_ ? f_(args...) : S_OK; }
 

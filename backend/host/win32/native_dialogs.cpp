@@ -87,9 +87,9 @@ namespace {
 std::optional<std::string> run_file_dialog(HWND owner, bool folders, const std::wstring& title,
                                            const std::string& start_folder) {
     platform::ComApartment com;
-    ComPtr<IFileOpenDialog> dialog;
+    platform::ComRef<IFileOpenDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                reinterpret_cast<void**>(dialog.put())))) {
+                                dialog.put_void()))) {
         return std::nullopt;
     }
     FILEOPENDIALOGOPTIONS options = 0;
@@ -101,15 +101,15 @@ std::optional<std::string> run_file_dialog(HWND owner, bool folders, const std::
     dialog->SetOptions(options);
     if (!title.empty()) dialog->SetTitle(title.c_str());
     if (!start_folder.empty()) {
-        ComPtr<IShellItem> folder;
+        platform::ComRef<IShellItem> folder;
         std::wstring path = platform::to_utf16(platform::shell_path(start_folder));
         if (SUCCEEDED(SHCreateItemFromParsingName(path.c_str(), nullptr, IID_IShellItem,
-                                                  reinterpret_cast<void**>(folder.put())))) {
+                                                  folder.put_void()))) {
             dialog->SetFolder(folder.get());
         }
     }
     if (FAILED(dialog->Show(owner))) return std::nullopt;  // cancelled, or the dialog could not open
-    ComPtr<IShellItem> result;
+    platform::ComRef<IShellItem> result;
     if (FAILED(dialog->GetResult(result.put()))) return std::nullopt;
     wchar_t* raw = nullptr;
     if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &raw)) || !raw) return std::nullopt;

@@ -96,15 +96,15 @@ private:
 
 }  // namespace
 
-ComPtr<IStream> slice_stream(std::shared_ptr<const platform::ReadOnlyFile> file, std::uint64_t offset,
+platform::ComRef<IStream> slice_stream(std::shared_ptr<const platform::ReadOnlyFile> file, std::uint64_t offset,
                              std::uint64_t length) {
     auto reader = [file = std::move(file)](std::uint64_t at, char* buffer, std::size_t count) {
         return file->read_at(at, buffer, count);
     };
-    return ComPtr<IStream>::adopt(new SliceStream(std::move(reader), offset, length));
+    return platform::ComRef<IStream>::adopt(new SliceStream(std::move(reader), offset, length));
 }
 
-ComPtr<IStream> memory_stream(std::string bytes) {
+platform::ComRef<IStream> memory_stream(std::string bytes) {
     auto shared = std::make_shared<const std::string>(std::move(bytes));
     const std::uint64_t length = shared->size();
     auto reader = [shared](std::uint64_t at, char* buffer, std::size_t count) {
@@ -113,7 +113,7 @@ ComPtr<IStream> memory_stream(std::string bytes) {
         std::copy_n(shared->data() + at, n, buffer);
         return n;
     };
-    return ComPtr<IStream>::adopt(new SliceStream(std::move(reader), 0, length));
+    return platform::ComRef<IStream>::adopt(new SliceStream(std::move(reader), 0, length));
 }
 
 }  // namespace brivo::host::win32
