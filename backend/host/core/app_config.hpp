@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/app_config.hpp"
+#include "host/core/header_text.hpp"
 
 namespace brivo::host {
 
@@ -34,6 +35,16 @@ inline constexpr std::string_view kMediaOrigin = "brivo-media://media";
 inline constexpr std::string_view kMessageHandlerName = "brivo";
 inline constexpr std::string_view kCloseRequestedScript =
     "window.dispatchEvent(new Event('brivo:close-requested'));";
+
+// Whether a link the page follows goes to the system's handler: web and mail addresses
+// do, anything else goes nowhere.
+inline bool is_external_link(std::string_view uri) {
+    for (std::string_view scheme : {"http", "https", "mailto"}) {
+        if (uri.size() > scheme.size() && uri[scheme.size()] == ':' && iequals(uri.substr(0, scheme.size()), scheme))
+            return true;
+    }
+    return false;
+}
 
 // A host that cannot start (no display, no web view) says so on standard error in these
 // words, followed by the cause, and ends with a non-zero status.

@@ -291,3 +291,13 @@ TEST(MessageBoxAnswer, AgreesWithTheInPageBoxOnTheSharedCases) {
 
 }  // namespace
 }  // namespace brivo::host
+
+TEST(ExternalLinks, OnlyWebAndMailAddressesLeaveTheWindow) {
+    for (std::string_view uri : {"http://example.org/", "HTTPS://example.org/a?b", "mailto:someone@example.org"}) {
+        EXPECT_TRUE(brivo::host::is_external_link(uri)) << uri;
+    }
+    for (std::string_view uri : {"file:///etc/passwd", "javascript:alert(1)", "brivo://app/index.html", "https",
+                                 "httpx://example.org/", "mailto"}) {
+        EXPECT_FALSE(brivo::host::is_external_link(uri)) << uri;
+    }
+}

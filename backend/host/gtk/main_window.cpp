@@ -36,11 +36,6 @@ GObjectPtr<GdkPixbuf> icon_pixbuf(const AppIcon& icon) {
         gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
 }
 
-bool has_scheme(std::string_view uri, std::string_view scheme) {
-    return uri.size() > scheme.size() && uri[scheme.size()] == ':' &&
-           g_ascii_strncasecmp(uri.data(), scheme.data(), scheme.size()) == 0;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(WebKitWebContext* context, HostCore& core, const WindowOptions& options,
@@ -153,9 +148,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    if (has_scheme(target, "http") || has_scheme(target, "https") || has_scheme(target, "mailto")) {
-        self->open_link(uri);
-    }
+    if (is_external_link(target)) self->open_link(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

@@ -20,7 +20,6 @@
 #include "common/app_config.hpp"
 #include "host/core/app_config.hpp"
 #include "host/core/embedded_ui.hpp"
-#include "host/core/header_text.hpp"
 #include "host/core/host_core.hpp"
 #include "host/win32/com.hpp"
 #include "host/win32/native_dialogs.hpp"
@@ -65,10 +64,6 @@ int fatal(const std::string& cause) {
 std::string take_text(LPWSTR raw) {
     platform::CoTaskText owned(raw);
     return owned.get() ? to_utf8(owned.get()) : std::string();
-}
-
-bool has_scheme(std::string_view uri, std::string_view scheme) {
-    return uri.size() > scheme.size() && uri[scheme.size()] == ':' && iequals(uri.substr(0, scheme.size()), scheme);
 }
 
 bool is_our_page(std::string_view uri) {
@@ -445,8 +440,7 @@ private:
     }
 
     void open_link(const std::string& uri) {
-        // Web and mail addresses go to the system's handler; anything else nowhere.
-        if (!has_scheme(uri, "http") && !has_scheme(uri, "https") && !has_scheme(uri, "mailto")) return;
+        if (!is_external_link(uri)) return;
         ShellExecuteW(window_, L"open", to_utf16(uri).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 
