@@ -4,7 +4,9 @@
 Without arguments it writes the 32x32 icon for both the window (raw RGBA, embedded by the
 host) and the page (PNG); rerun after changing the drawing, both outputs are committed.
 `make_icon.py --png SIZE OUT` draws one PNG of SIZE x SIZE pixels: the build makes the
-desktop's icon sizes this way, so they never drift from the window's icon."""
+desktop's icon sizes this way, so they never drift from the window's icon.
+`make_icon.py --ico OUT` writes the Windows program's icon file with the sizes Windows
+asks for (title bar, taskbar and Explorer's views, also on high-DPI screens)."""
 import math
 import struct
 import sys
@@ -59,13 +61,43 @@ def png(size, raw):
             + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+ICO_SIZES = (16, 24, 32, 48, 64, 256)
+
+
+def ico_image(size):
+    """One image of an .ico file: a PNG at 256 pixels, below that a 32-bit bitmap stored
+    bottom-up as BGRA with the (unused, all-zero) AND mask the format still requires."""
+    raw = rgba(size)
+    if size >= 256:
+        return png(size, raw)
+    pixels = b"".join(bytes((raw[i + 2], raw[i + 1], raw[i], raw[i + 3]))
+                      for y in reversed(range(size)) for i in range(y * size * 4, (y + 1) * size * 4, 4))
+    mask = bytes(((size + 31) // 32) * 4 * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    return header + pixels + mask
+
+
+def ico():
+    images = [ico_image(size) for size in ICO_SIZES]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    for size, image in zip(ICO_SIZES, images):
+        side = size % 256  # 0 stands for 256
+        directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return directory + b"".join(images)
+
+
 def main(argv):
+    if len(argv) == 2 and argv[0] == "--ico":
+        Path(argv[1]).write_bytes(ico())
+        return 0
     if len(argv) == 3 and argv[0] == "--png" and argv[1].isdigit() and int(argv[1]) > 0:
         size = int(argv[1])
         Path(argv[2]).write_bytes(png(size, rgba(size)))
         return 0
     if argv:
-        print("usage: make_icon.py [--png SIZE OUT]", file=sys.stderr)
+        print("usage: make_icon.py [--png SIZE OUT | --ico OUT]", file=sys.stderr)
         return 2
     raw = rgba(BASE)
     (root / "backend/host/core/app_icon.rgba").write_bytes(raw)
