@@ -20,6 +20,18 @@ describe('derived values', () => {
     expect(editorIssues(state).map((i) => i.message)).toEqual(['play_start is not set — mark one item as the start item.']);
   });
 
+  // play_start names the item "first" by its file's base name, so a relink alone decides it.
+  it.each([
+    ['away from the start name', 'videos/intro.mp4', 'videos/a', ['play_start "intro.mp4" doesn\'t match any item.']],
+    ['onto the start name', 'videos/a', 'videos/intro.mp4', []],
+  ])('a relink %s settles the start item afresh', (_, from, to, expected) => {
+    const scan = scanOf(['videos/intro.mp4', 'videos/a', 'videos/b']);
+    let state = createEditorState({ scan, playlist: playlist('intro.mp4', [video('first', { file: from }), video('b')]) });
+    editorIssues(state);
+    state = updateFields(state, 'first', { file: to });
+    expect(editorIssues(state).map((issue) => issue.message)).toEqual(expected);
+  });
+
   it('issues are computed once per document, not per state', () => {
     const state = createEditorState({ scan, playlist: playlist('a', [video('a')]) });
     const moved = select(moveItem(state, 'a', { x: 1, y: 1 }), 'a');

@@ -1,6 +1,6 @@
 import { isUsableEntry } from '../playlist/playRoot';
 import type { PlayRootScan } from '../playlist/playRoot';
-import { resolveIndex } from '../playlist/references';
+import { editorBaseName, resolveIndex } from '../playlist/references';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
 
 export type IssueSeverity = 'blocking' | 'warning';
@@ -99,14 +99,17 @@ interface LastCheck {
 }
 let lastCheck: LastCheck | null = null;
 
-/** The document-wide issues, found again only when an id or play_start may have changed. */
+/**
+ * The document-wide issues, found again only when an id, a file or play_start may have
+ * changed: play_start can name an item by its file's base name.
+ */
 function documentIssues(items: readonly Item[], playStart: string, last: LastCheck | null): readonly Issue[] {
   if (last && last.playStart === playStart && last.items.length === items.length) {
     let idsStay = true;
     for (let at = 0; at < items.length && idsStay; at++) {
       const item = items[at]!;
       const old = last.items[at]!;
-      idsStay = item === old || item.id === old.id;
+      idsStay = item === old || (item.id === old.id && editorBaseName(item.file) === editorBaseName(old.file));
     }
     if (idsStay) return last.documentIssues;
   }
