@@ -16,14 +16,10 @@ import '@xyflow/react/dist/style.css';
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DragEvent } from 'react';
 
-import { keyedItems } from '../editor/derived';
-import { initialLayout } from '../editor/layout';
 import { createItem, moveItem, select } from '../editor/operations';
-import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
-import { useHost } from '../host/HostContext';
-import { playRootMediaUrl } from '../host/mediaUrls';
+import { useEditor, useEditorStore } from '../editor/useEditor';
 import { readDragPayload } from '../playlist/dragPayload';
-import { useRebuilt } from '../state/useRebuilt';
+import { useCanvasModel } from './canvasModel';
 import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
@@ -31,7 +27,6 @@ import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
 import type { Rect, Size, Viewport, ZoomLimits } from './fit';
 import { EdgeLayer } from './EdgeLayer';
-import { buildFlowEdges, buildNodes } from './flowElements';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
 
@@ -39,34 +34,6 @@ const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
 const VIEW_TRANSITION_MS = 350;
 
 const HINT = 'Drag files from the Library to place them here';
-
-/** The document's nodes, rebuilt from the editor's state; the same objects where nothing changed. */
-function useDocumentNodes(): PlaylistNode[] {
-  const items = useEditor(keyedItems);
-  const playStart = useEditor((state) => state.document.play_start);
-  const positions = useEditor((state) => state.positions);
-  const selectedId = useEditor((state) => state.selectedId);
-  const store = useEditorStore();
-  const host = useHost();
-  const playRoot = usePlayRootPath();
-  // One function while the play-root stays: nodes built with it are known to be up to date.
-  const mediaUrl = useCallback((file: string) => playRootMediaUrl(host, playRoot, file), [host, playRoot]);
-  return useRebuilt(
-    (previous: PlaylistNode[]) =>
-      buildNodes(
-        { items, playStart, positions, selectedId, mediaUrl, initialLayout: () => initialLayout(store.get().document) },
-        previous,
-      ),
-    [items, playStart, positions, selectedId, mediaUrl, store],
-    [],
-  );
-}
-
-function useDocumentEdges(): PlaylistEdgeRecord[] {
-  const items = useEditor(keyedItems);
-  const selectedId = useEditor((state) => state.selectedId);
-  return useRebuilt((previous: PlaylistEdgeRecord[]) => buildFlowEdges(items, selectedId, previous), [items, selectedId], []);
-}
 
 /**
  * The node list as drawn: the document's nodes, except that a node being dragged moves
@@ -123,9 +90,10 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const store = useEditorStore();
   const flow = useReactFlow<PlaylistNode, PlaylistEdgeRecord>();
   const area = useRef<HTMLDivElement>(null);
-  const documentNodes = useDocumentNodes();
+  const model = useCanvasModel();
+  const documentNodes = useEditor(model.nodes);
   const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
-  const edges = useDocumentEdges();
+  const edges = useEditor(model.edges);
   // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
   useLayoutEffect(() => {

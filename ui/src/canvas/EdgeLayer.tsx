@@ -4,11 +4,11 @@ import { memo, useCallback } from 'react';
 
 import { useRebuilt } from '../state/useRebuilt';
 import { CanvasEdge, EdgeLabel, useViewWindow, ViewWindowContext } from './CanvasEdge';
-import type { PlaylistEdgeRecord } from './CanvasEdge';
 import type { PlaylistNode } from './CanvasNode';
 import { boxesMeet } from './edgeGeometry';
 import { NOTHING_PLACED, placeEdges } from './edgePlacement';
 import type { Placed, PlacedEdge } from './edgePlacement';
+import type { EdgeList } from './flowElements';
 
 const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((each, at) => each === b[at]);
 
@@ -20,7 +20,7 @@ const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length
  * nodes, only the edges in view are drawn: this layer is drawn again only when that set
  * changes, which a pan does seldom.
  */
-export function EdgeLayer({ edges, nodes }: { edges: readonly PlaylistEdgeRecord[]; nodes: readonly PlaylistNode[] }) {
+export function EdgeLayer({ edges, nodes }: { edges: EdgeList; nodes: readonly PlaylistNode[] }) {
   const placed = useRebuilt((previous: Placed) => placeEdges(edges, nodes, previous), [edges, nodes], NOTHING_PLACED);
   const inView = useStore(useCallback((state: ReactFlowState) => runsInView(placed.placed, state), [placed]), sameRuns);
   const window = useViewWindow();

@@ -1,16 +1,15 @@
 import { memo, useCallback, useRef, useState } from 'react';
 
-import { editorIssues } from '../editor/derived';
 import { issueMessageText } from '../editor/issueNames';
 import { NO_ISSUES_TEXT, blockingCountText, countIssues, warningCountText } from '../editor/issueSummary';
 import { focusItem } from '../editor/operations';
-import { useEditor, useEditorStore } from '../editor/useEditor';
+import { useEditor, useEditorModel, useEditorStore } from '../editor/useEditor';
 import { ShownText } from '../names/ShownName';
 import { useDismiss } from '../state/useDismiss';
 
-// Issues are computed once per document, so moving a node does not draw the bar again.
+// The issues stay the very same list while an edit leaves them alone, so moving a node does not draw the bar again.
 export const StatusBar = memo(function StatusBar() {
-  const issues = useEditor(editorIssues);
+  const issues = useEditor(useEditorModel().issues);
   const store = useEditorStore();
   const onFocusItem = (id: string) => store.update((state) => focusItem(state, id, performance.now()));
   const [open, setOpen] = useState(false);

@@ -1,21 +1,20 @@
 import { describe, expect, it } from 'vitest';
-import type { KeyedItem } from '../editor/derived';
+import type { KeyedItem } from '../editor/model';
 import type { Point } from '../editor/layout';
 import { image, jumps, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
-import type { PlaylistEdgeRecord } from './CanvasEdge';
-import type { PlaylistNode } from './CanvasNode';
 import { arrivingPoint, leavingPoint } from './CanvasNode';
 import { edgeGeometry } from './edgeGeometry';
 import { NOTHING_PLACED, placeEdges } from './edgePlacement';
 import type { Placed } from './edgePlacement';
-import { buildFlowEdges, buildNodes } from './flowElements';
+import { NO_EDGES, NO_NODES, buildFlowEdges, buildNodes } from './flowElements';
+import type { EdgeBuild, NodeBuild } from './flowElements';
 
 /** The canvas's lists and placement, each built from the one before, as an editing session builds them. */
 class Session {
   keyed: KeyedItem[];
-  nodes: PlaylistNode[] = [];
-  edges: PlaylistEdgeRecord[] = [];
+  nodes: NodeBuild = NO_NODES;
+  edges: EdgeBuild = NO_EDGES;
   placement: Placed = NOTHING_PLACED;
 
   constructor(items: Item[], positions: Map<string, Point>) {
@@ -29,13 +28,14 @@ class Session {
       { items: keyed, playStart: '', positions, selectedId: null, mediaUrl: (file) => file, initialLayout: () => new Map() },
       this.nodes,
     );
-    this.edges = buildFlowEdges(keyed, null, this.edges);
-    return (this.placement = placeEdges(this.edges, this.nodes, this.placement));
+    // Edits here change no id or file.
+    this.edges = buildFlowEdges(keyed, null, this.edges, this.edges === NO_EDGES);
+    return (this.placement = placeEdges(this.edges, this.nodes.nodes, this.placement));
   }
 
   /** The same lists placed with nothing to go on. */
   placedAfresh(): Placed {
-    return placeEdges([...this.edges], [...this.nodes], NOTHING_PLACED);
+    return placeEdges({ records: [...this.edges.records], patch: null }, [...this.nodes.nodes], NOTHING_PLACED);
   }
 }
 

@@ -3,7 +3,7 @@ import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { NODE_HEIGHT, NODE_WIDTH } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
 import type { Box } from './edgeGeometry';
-import { replacedPlaces } from './flowElements';
+import type { EdgeList } from './flowElements';
 
 /** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
 const EDGE_REACH = 240;
@@ -22,6 +22,8 @@ export interface PlacedEdge extends Box {
 export interface Placed {
   readonly edges: readonly PlaylistEdgeRecord[];
   readonly nodes: readonly PlaylistNode[];
+  /** Where each node stands, by id. */
+  readonly places: ReadonlyMap<string, Point>;
   readonly placed: readonly (PlacedEdge | null)[];
   readonly area: DrawingArea;
 }
@@ -70,25 +72,15 @@ function kept(area: DrawingArea, before: DrawingArea): DrawingArea {
   return same ? before : area;
 }
 
-export const NOTHING_PLACED: Placed = { edges: [], nodes: [], placed: [], area: NO_AREA };
-const placedByRecord = new WeakMap<PlaylistEdgeRecord, PlacedEdge>();
-const placesByNodes = new WeakMap<readonly PlaylistNode[], ReadonlyMap<string, Point>>();
+export const NOTHING_PLACED: Placed = { edges: [], nodes: [], places: new Map(), placed: [], area: NO_AREA };
 
-/** Where each node stands, by id; worked out once per node list. */
-function placesOf(nodes: readonly PlaylistNode[]): ReadonlyMap<string, Point> {
-  let places = placesByNodes.get(nodes);
-  if (!places) placesByNodes.set(nodes, (places = new Map(nodes.map((node) => [node.id, node.position]))));
-  return places;
-}
-
-/** An edge with its box; the one it had while its record and both ends stayed. */
-function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>): PlacedEdge | null {
+/** An edge with its box; `before` itself while the record and both ends stayed. */
+function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>, before: PlacedEdge | null | undefined): PlacedEdge | null {
   const from = places.get(edge.source);
   const to = places.get(edge.target);
   if (!from || !to) return null;
   // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
-  const before = placedByRecord.get(edge);
-  if (before?.from === from && before.to === to) return before;
+  if (before?.edge === edge && before.from === from && before.to === to) return before;
   const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
   const fresh = {
     edge,
@@ -99,31 +91,42 @@ function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>)
     right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
     bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
   };
-  placedByRecord.set(edge, fresh);
   return fresh;
 }
 
+/** The box each record of the last placement had: found by place while the records stand where they stood. */
+function boxesBefore(previous: Placed): (edge: PlaylistEdgeRecord, at: number) => PlacedEdge | null | undefined {
+  let byRecord: Map<PlaylistEdgeRecord, PlacedEdge> | null = null;
+  return (edge, at) => {
+    if (previous.edges[at] === edge) return previous.placed[at];
+    byRecord ??= new Map(previous.placed.flatMap((box) => (box === null ? [] : [[box.edge, box] as const])));
+    return byRecord.get(edge);
+  };
+}
+
 /**
- * Each edge with its box. An edit that replaced a few records while the nodes stayed
- * places those records only; otherwise every edge is looked at, and one whose record and
- * nodes' places stayed keeps the box it had.
+ * Each edge with its box. An edit that patched a few records of the last list while the
+ * nodes stayed places those records only; otherwise every edge is looked at, and one
+ * whose record and nodes' places stayed keeps the box it had.
  */
-export function placeEdges(edges: readonly PlaylistEdgeRecord[], nodes: readonly PlaylistNode[], previous: Placed): Placed {
-  const replaced = nodes === previous.nodes ? replacedPlaces(edges, previous.edges) : null;
-  if (replaced !== null) {
+export function placeEdges(list: EdgeList, nodes: readonly PlaylistNode[], previous: Placed): Placed {
+  const edges = list.records;
+  if (edges === previous.edges && nodes === previous.nodes) return previous;
+  const places = nodes === previous.nodes ? previous.places : new Map(nodes.map((node) => [node.id, node.position]));
+  if (nodes === previous.nodes && list.patch?.from === previous.edges) {
     const placed = previous.placed.slice();
     const fresh: (PlacedEdge | null)[] = [];
-    for (const at of replaced) fresh.push((placed[at] = placeEdge(edges[at]!, placesOf(nodes))));
-    return { edges, nodes, placed, area: kept(drawingArea(fresh, previous.area), previous.area) };
+    for (const at of list.patch.places) fresh.push((placed[at] = placeEdge(edges[at]!, places, placed[at])));
+    return { edges, nodes, places, placed, area: kept(drawingArea(fresh, previous.area), previous.area) };
   }
-  const places = placesOf(nodes);
+  const before = boxesBefore(previous);
   const fresh: (PlacedEdge | null)[] = [];
-  const placed = edges.map((edge) => {
-    const before = placedByRecord.get(edge);
-    const box = placeEdge(edge, places);
-    if (box !== before) fresh.push(box);
+  const placed = edges.map((edge, at) => {
+    const old = before(edge, at);
+    const box = placeEdge(edge, places, old);
+    if (box !== old) fresh.push(box);
     return box;
   });
   const area = fresh.length * 2 > placed.length ? drawingArea(placed, NO_AREA) : drawingArea(fresh, previous.area);
-  return { edges, nodes, placed, area: kept(area, previous.area) };
+  return { edges, nodes, places, placed, area: kept(area, previous.area) };
 }

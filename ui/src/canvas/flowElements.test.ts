@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { KeyedItem } from '../editor/derived';
+import type { KeyedItem } from '../editor/model';
 import { image, jumps, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
-import { buildFlowEdges, buildNodes } from './flowElements';
-import type { NodeSources } from './flowElements';
+import { NO_EDGES, NO_NODES, buildFlowEdges, buildNodes } from './flowElements';
+import type { EdgeBuild, NodeBuild, NodeSources } from './flowElements';
 
 const keyed = (items: Item[]): KeyedItem[] => items.map((item, i) => ({ key: `k${i}`, item }));
 
@@ -27,7 +27,7 @@ describe('canvas nodes', () => {
       { ...video('odd'), type: 'slide' },
     ];
     const byId = (playStart: string, selectedId: string | null) =>
-      buildNodes(sources(items, { playStart, selectedId }), []).map((node) => [node.id, node.data]);
+      buildNodes(sources(items, { playStart, selectedId }), NO_NODES).nodes.map((node) => [node.id, node.data]);
     expect(byId('intro', 'logo.png')).toEqual([
       ['k0', { label: 'intro', itemType: 'video', mediaSrc: 'media:/root/videos/intro.mp4', isPlayStart: true, isReversePaired: true, isSelected: false }],
       ['k1', { label: 'logo.png', itemType: 'image', mediaSrc: 'media:/root/images/logo.png', isPlayStart: false, isReversePaired: false, isSelected: true }],
@@ -44,29 +44,29 @@ describe('canvas nodes', () => {
         positions: new Map([['a', { x: 5, y: 6 }]]),
         initialLayout: () => (asked++, new Map([['b', { x: 180, y: 360 }]])),
       }),
-      [],
-    );
+      NO_NODES,
+    ).nodes;
     expect(nodes.map((node) => node.position)).toEqual([{ x: 5, y: 6 }, { x: 180, y: 360 }]);
     expect(asked).toBe(1);
   });
 
   it('are rebuilt only where something changed', () => {
     const items = [video('a'), video('b'), video('c'), video('d')];
-    const first = buildNodes(sources(items, { selectedId: 'a' }), []);
+    const first: NodeBuild = buildNodes(sources(items, { selectedId: 'a' }), NO_NODES);
     const selectedB = buildNodes(sources(items, { selectedId: 'b' }), first);
-    expect(selectedB.map((node, i) => node === first[i])).toEqual([false, false, true, true]);
+    expect(selectedB.nodes.map((node, i) => node === first.nodes[i])).toEqual([false, false, true, true]);
 
     const moved = new Map(sources(items).positions).set('c', { x: 99, y: 99 });
     const afterMove = buildNodes(sources(items, { selectedId: 'b', positions: moved }), selectedB);
-    expect(afterMove.map((node, i) => node === selectedB[i])).toEqual([true, true, false, true]);
-    expect(afterMove[2]!.data).toBe(selectedB[2]!.data);
+    expect(afterMove.nodes.map((node, i) => node === selectedB.nodes[i])).toEqual([true, true, false, true]);
+    expect(afterMove.nodes[2]!.data).toBe(selectedB.nodes[2]!.data);
   });
 });
 
 describe('canvas edges', () => {
   it('join the items by key and keep ids unique where item ids repeat', () => {
     const items = [video('a', { next: 'b' }), video('b', { serial_triggers: jumps([1, 'a']) }), video('a', { next: 'b' })];
-    const edges = buildFlowEdges(keyed(items), null, []);
+    const edges = buildFlowEdges(keyed(items), null, NO_EDGES, true).records;
     expect(edges.map((edge) => [edge.id, edge.source, edge.target])).toEqual([
       ['next-a', 'k0', 'k1'],
       ['serial-b-0', 'k1', 'k0'],
@@ -76,9 +76,9 @@ describe('canvas edges', () => {
 
   it('are handed back unchanged unless their ends or looks change', () => {
     const items = [image('a', { next: 'b' }), video('b', { next: 'c' }), video('c')];
-    const first = buildFlowEdges(keyed(items), null, []);
-    const relabelled = buildFlowEdges(keyed([{ ...items[0]!, timeout: 9 }, items[1]!, items[2]!]), null, first);
-    expect(relabelled.map((edge, i) => edge === first[i])).toEqual([false, true]);
+    const first = buildFlowEdges(keyed(items), null, NO_EDGES, true);
+    const relabelled = buildFlowEdges(keyed([{ ...items[0]!, timeout: 9 }, items[1]!, items[2]!]), null, first, false).records;
+    expect(relabelled.map((edge, i) => edge === first.records[i])).toEqual([false, true]);
     expect(relabelled[0]!.data?.label).toBe('9s');
   });
 
@@ -91,9 +91,9 @@ describe('canvas edges', () => {
       // Shares the id "a": selecting "a" selects both.
       video('a', { file: 'videos/a2', next: 'd' }),
     ];
-    let previous = buildFlowEdges(keyed(items), null, []);
-    expect(previous.map((edge) => edge.id)).toEqual(['next-a', 'next-b', 'serial-c-0', 'serial-d-0', 'next-a~2']);
-    expect(previous.every((edge) => edge.data?.linked === false)).toBe(true);
+    let previous: EdgeBuild = buildFlowEdges(keyed(items), null, NO_EDGES, true);
+    expect(previous.records.map((edge) => edge.id)).toEqual(['next-a', 'next-b', 'serial-c-0', 'serial-d-0', 'next-a~2']);
+    expect(previous.records.every((edge) => edge.data?.linked === false)).toBe(true);
     const steps: [selected: string | null, linked: boolean[], rebuilt: boolean[]][] = [
       ['b', [true, true, false, false, false], [true, true, false, false, false]],
       ['c', [false, true, true, false, false], [true, false, true, false, false]],
@@ -102,9 +102,9 @@ describe('canvas edges', () => {
       [null, [false, false, false, false, false], [true, false, true, false, true]],
     ];
     for (const [selected, linked, rebuilt] of steps) {
-      const edges = buildFlowEdges(keyed(items), selected, previous);
-      expect(edges.map((edge) => edge.data?.linked), `selected ${selected}`).toEqual(linked);
-      expect(edges.map((edge, i) => edge !== previous[i]), `selected ${selected}`).toEqual(rebuilt);
+      const edges = buildFlowEdges(keyed(items), selected, previous, false);
+      expect(edges.records.map((edge) => edge.data?.linked), `selected ${selected}`).toEqual(linked);
+      expect(edges.records.map((edge, i) => edge !== previous.records[i]), `selected ${selected}`).toEqual(rebuilt);
       previous = edges;
     }
   });
@@ -124,7 +124,7 @@ describe('canvas edges after a run of edits', () => {
     const ids = ['a', 'b', 'c', 'd', 'e', 'f'];
     let items: Item[] = ids.map((id) => image(id, { next: ids[(ids.indexOf(id) + 1) % ids.length]! }));
     let entries = keyed(items);
-    let previous = buildFlowEdges(entries, null, []);
+    let previous = buildFlowEdges(entries, null, NO_EDGES, true);
     for (let step = 0; step < 400; step++) {
       const at = pick(items.length);
       const item = items[at]!;
@@ -140,11 +140,12 @@ describe('canvas edges after a run of edits', () => {
       // Entries of untouched items stay the same objects, as the editor hands them out.
       entries = entries.map((entry, i) => (i === at ? { key: entry.key, item: items[i]! } : entry));
       const selected = step % 50 === 0 ? ids[pick(ids.length)]! : null;
-      const edges = buildFlowEdges(entries, selected, previous);
-      const fresh = buildFlowEdges(entries, selected, []);
-      expect(edges, `step ${step}`).toEqual(fresh);
-      const before = new Map(previous.map((edge) => [edge.id, edge]));
-      for (const edge of edges) {
+      // No edit here changes an id or a file.
+      const edges = buildFlowEdges(entries, selected, previous, false);
+      const fresh = buildFlowEdges(entries, selected, NO_EDGES, true);
+      expect(edges.records, `step ${step}`).toEqual(fresh.records);
+      const before = new Map(previous.records.map((edge) => [edge.id, edge]));
+      for (const edge of edges.records) {
         const old = before.get(edge.id);
         if (old && JSON.stringify(old) === JSON.stringify(edge)) expect(edge, `step ${step}: ${edge.id}`).toBe(old);
       }

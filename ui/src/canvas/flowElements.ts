@@ -1,7 +1,8 @@
 // The canvas's node and edge records, built from the document. A record that has not
 // changed is handed back as the very object built last time: the drawing toolkit then
 // skips it, so selecting a node or ending a drag redraws two nodes, not five hundred.
-import type { KeyedItem } from '../editor/derived';
+// Each build hands back, beside its records, what the next build takes over from it.
+import type { KeyedItem } from '../editor/model';
 import type { Point } from '../editor/layout';
 import { isReversePaired } from '../playlist/itemRules';
 import { makeResolver } from '../playlist/references';
@@ -45,7 +46,6 @@ interface NodeSource {
   readonly isSelected: boolean;
   readonly mediaUrl: NodeSources['mediaUrl'];
 }
-const nodeSources = new WeakMap<PlaylistNode, NodeSource>();
 
 /** `next` itself when it holds the same records as `previous`, so that nothing downstream sees a change. */
 function keepIfSame<T>(next: T[], previous: readonly T[]): T[] {
@@ -54,19 +54,21 @@ function keepIfSame<T>(next: T[], previous: readonly T[]): T[] {
   return previous as T[];
 }
 
-/** The previous records by id; positional when the ids still stand in the same places. */
-function recordsBefore<T extends { id: string }>(previous: readonly T[]): (id: string, at: number) => T | undefined {
-  let byId: Map<string, T> | null = null;
+/** The place of the previous record with the id, or -1; found without a lookup while the ids stand where they stood. */
+function placesBefore<T extends { id: string }>(previous: readonly T[]): (id: string, at: number) => number {
+  let byId: Map<string, number> | null = null;
   return (id, at) => {
-    const same = previous[at];
-    if (same?.id === id) return same;
-    byId ??= new Map(previous.map((record) => [record.id, record]));
-    return byId.get(id);
+    if (previous[at]?.id === id) return at;
+    byId ??= new Map(previous.map((record, place) => [record.id, place]));
+    return byId.get(id) ?? -1;
   };
 }
 
-/** What a node list was built from: while all but the items stay, only changed items are looked at. */
-interface NodeBuild {
+/** The nodes and what they were built from: while all but the items stay, only changed items are looked at. */
+export interface NodeBuild {
+  readonly nodes: PlaylistNode[];
+  /** What each node was built from, place by place. */
+  readonly sources: readonly NodeSource[];
   readonly items: readonly KeyedItem[];
   readonly playStart: string;
   readonly positions: ReadonlyMap<string, Point>;
@@ -75,7 +77,17 @@ interface NodeBuild {
   /** Some item stood where the initial layout put it, which any edit can move. */
   readonly laidOut: boolean;
 }
-const nodeBuilds = new WeakMap<readonly PlaylistNode[], NodeBuild>();
+
+export const NO_NODES: NodeBuild = {
+  nodes: [],
+  sources: [],
+  items: [],
+  playStart: '',
+  positions: new Map(),
+  selectedId: null,
+  mediaUrl: (file) => file,
+  laidOut: true,
+};
 
 /**
  * One node per item, in document order (a later node is drawn above an earlier one),
@@ -84,21 +96,24 @@ const nodeBuilds = new WeakMap<readonly PlaylistNode[], NodeBuild>();
  * changed: the others are recognised by their item object and handed back as they were,
  * and when none changed the previous list itself comes back.
  */
-export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode[]): PlaylistNode[] {
-  const last = nodeBuilds.get(previous);
+export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
+  const previous = last.nodes;
   // Only the items changed (the common edit): an entry that stayed keeps its node without a lookup.
   const itemsOnly =
-    last !== undefined &&
     !last.laidOut &&
     last.items.length === sources.items.length &&
     last.playStart === sources.playStart &&
     last.positions === sources.positions &&
     last.selectedId === sources.selectedId &&
     last.mediaUrl === sources.mediaUrl;
-  const before = recordsBefore(previous);
+  const before = placesBefore(previous);
   let fallback: ReadonlyMap<string, Point> | null = null;
+  const built: NodeSource[] = [];
   const nodes = sources.items.map((entry, at) => {
-    if (itemsOnly && entry === last.items[at]) return previous[at]!;
+    if (itemsOnly && entry === last.items[at]) {
+      built.push(last.sources[at]!);
+      return previous[at]!;
+    }
     const { key, item } = entry;
     let position = sources.positions.get(item.id);
     if (!position) {
@@ -107,20 +122,23 @@ export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode
     }
     const isPlayStart = item.id === sources.playStart;
     const isSelected = item.id === sources.selectedId;
-    const old = before(key, at);
-    const built = old && nodeSources.get(old);
+    const place = before(key, at);
+    const old = place < 0 ? undefined : previous[place];
+    const was = place < 0 ? undefined : last.sources[place];
     if (
       old &&
-      built?.item === item &&
-      built.isPlayStart === isPlayStart &&
-      built.isSelected === isSelected &&
-      built.mediaUrl === sources.mediaUrl &&
-      built.position.x === position.x &&
-      built.position.y === position.y
+      was?.item === item &&
+      was.isPlayStart === isPlayStart &&
+      was.isSelected === isSelected &&
+      was.mediaUrl === sources.mediaUrl &&
+      was.position.x === position.x &&
+      was.position.y === position.y
     ) {
+      built.push(was);
       return old;
     }
     const source: NodeSource = { item, position, isPlayStart, isSelected, mediaUrl: sources.mediaUrl };
+    built.push(source);
     const data: PlaylistNodeData = {
       label: item.id,
       itemType: item.type,
@@ -129,10 +147,7 @@ export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode
       isReversePaired: isReversePaired(item),
       isSelected,
     };
-    if (old && old.position.x === position.x && old.position.y === position.y && sameData(old.data, data)) {
-      nodeSources.set(old, source);
-      return old;
-    }
+    if (old && old.position.x === position.x && old.position.y === position.y && sameData(old.data, data)) return old;
     const node: PlaylistNode = {
       id: key,
       type: PLAYLIST_NODE_TYPE,
@@ -143,11 +158,11 @@ export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode
       measured: { width: NODE_WIDTH, height: NODE_HEIGHT },
       handles: NODE_ANCHORS,
     };
-    nodeSources.set(node, source);
     return node;
   });
-  const result = keepIfSame(nodes, previous);
-  nodeBuilds.set(result, {
+  return {
+    nodes: keepIfSame(nodes, previous),
+    sources: built,
     items: sources.items,
     playStart: sources.playStart,
     positions: sources.positions,
@@ -155,16 +170,27 @@ export function buildNodes(sources: NodeSources, previous: readonly PlaylistNode
     mediaUrl: sources.mediaUrl,
     // Entries skipped above kept positions of their own, as they had in the last build.
     laidOut: fallback !== null,
-  });
-  return result;
+  };
+}
+
+/** A list an edit made from `from` by replacing the records at `places`, each where it stood. */
+export interface EdgePatch {
+  readonly from: readonly PlaylistEdgeRecord[];
+  readonly places: readonly number[];
+}
+
+/** The edge records, and how they were made from the list before when an edit patched it. */
+export interface EdgeList {
+  readonly records: PlaylistEdgeRecord[];
+  readonly patch: EdgePatch | null;
 }
 
 /**
- * What an edge list was built from, kept beside the list so that the next build can take
- * over what did not change: the items (with their keys, by object), how their references
- * resolved, the edges leaving each item and where each item's records start in the list.
+ * The edges and what they were built from, so that the next build can take over what did
+ * not change: the items (with their keys, by object), how their references resolved, the
+ * edges leaving each item and where each item's records start in the list.
  */
-interface EdgeBuild {
+export interface EdgeBuild extends EdgeList {
   readonly keyed: readonly KeyedItem[];
   readonly selectedId: string | null;
   readonly resolve: Resolver;
@@ -173,39 +199,17 @@ interface EdgeBuild {
   /** Item `i`'s records are `starts[i]` up to `starts[i + 1]`. */
   readonly starts: Int32Array;
 }
-const edgeBuilds = new WeakMap<readonly PlaylistEdgeRecord[], EdgeBuild>();
 
-/** A list an edit made from `from` by replacing the records at `places`, each where it stood. */
-interface EdgePatch {
-  readonly from: readonly PlaylistEdgeRecord[];
-  readonly places: readonly number[];
-}
-const patches = new WeakMap<readonly PlaylistEdgeRecord[], EdgePatch>();
-
-/**
- * The places of the records that differ between `edges` and `previous` when an edit made
- * `edges` from `previous` record by record, every other record where it stood; null when
- * it did not (then only a look at every record tells).
- */
-export function replacedPlaces(
-  edges: readonly PlaylistEdgeRecord[],
-  previous: readonly PlaylistEdgeRecord[],
-): readonly number[] | null {
-  if (edges === previous) return [];
-  const patch = patches.get(edges);
-  return patch?.from === previous ? patch.places : null;
-}
-
-/** Whether `items` resolve references exactly as `before` did: same ids and files, place by place. */
-function sameReferences(items: readonly KeyedItem[], before: readonly KeyedItem[]): boolean {
-  if (items.length !== before.length) return false;
-  for (let at = 0; at < items.length; at++) {
-    const { item } = items[at]!;
-    const old = before[at]!.item;
-    if (item !== old && (item.id !== old.id || item.file !== old.file)) return false;
-  }
-  return true;
-}
+export const NO_EDGES: EdgeBuild = {
+  records: [],
+  patch: null,
+  keyed: [],
+  selectedId: null,
+  resolve: () => -1,
+  idsRepeat: false,
+  leaving: [],
+  starts: new Int32Array(1),
+};
 
 /** Where each item's records start, for edges listed item after item. */
 function recordStarts(leaving: readonly (readonly UnbentEdge[])[]): Int32Array {
@@ -252,27 +256,24 @@ function edgeRecord(
 }
 
 /**
- * The common edit: some items replaced, every key, id and file where it was. Only the
- * replaced items' edges are found again, and only the records of items whose fans they
- * can change (the items themselves and those their old and new edges reach) are looked
- * at; the rest of the list is taken over as it stands. Null when the edit is not of that kind.
+ * The common edit: some items replaced, every key where it was, no id or file changed.
+ * Only the replaced items' edges are found again, and only the records of items whose
+ * fans they can change (the items themselves and those their old and new edges reach)
+ * are looked at; the rest of the list is taken over as it stands. Null when the edit is
+ * not of that kind.
  */
-function patchEdges(
-  keyed: readonly KeyedItem[],
-  selectedId: string | null,
-  previous: readonly PlaylistEdgeRecord[],
-  last: EdgeBuild,
-): PlaylistEdgeRecord[] | null {
-  if (last.idsRepeat || last.selectedId !== selectedId || keyed.length !== last.keyed.length) return null;
+function patchEdges(keyed: readonly KeyedItem[], selectedId: string | null, last: EdgeBuild): EdgeBuild | null {
+  const previous = last.records;
+  if (last.idsRepeat || last.selectedId !== selectedId || keyed.length !== last.keyed.length || last === NO_EDGES) return null;
   const replaced: number[] = [];
   for (let at = 0; at < keyed.length; at++) {
     const entry = keyed[at]!;
     const old = last.keyed[at]!;
     if (entry === old) continue;
-    if (entry.key !== old.key || entry.item.id !== old.item.id || entry.item.file !== old.item.file) return null;
+    if (entry.key !== old.key) return null;
     replaced.push(at);
   }
-  if (replaced.length === 0) return previous as PlaylistEdgeRecord[];
+  if (replaced.length === 0) return { ...last, keyed, patch: { from: previous, places: [] } };
 
   const leaving = last.leaving.slice();
   const touched = new Set<number>(replaced);
@@ -299,12 +300,12 @@ function patchEdges(
   }
   if (!changed) {
     // The list stays; what it was built from moves on, so the next edit compares with this one.
-    edgeBuilds.set(previous, { ...last, keyed, leaving });
-    return previous as PlaylistEdgeRecord[];
+    return { ...last, keyed, leaving, patch: { from: previous, places: [] } };
   }
   const sameCounts = [...touched].every((at) => leaving[at]!.length === last.leaving[at]!.length);
   const starts = sameCounts ? last.starts : recordStarts(leaving);
   let records: PlaylistEdgeRecord[];
+  let patch: EdgePatch | null = null;
   if (sameCounts) {
     records = previous.slice();
     const places: number[] = [];
@@ -316,7 +317,7 @@ function patchEdges(
         places.push(place);
       });
     }
-    patches.set(records, { from: previous, places });
+    patch = { from: previous, places };
   } else {
     records = [];
     leaving.forEach((_, at) => {
@@ -325,8 +326,7 @@ function patchEdges(
       else for (let i = last.starts[at]!; i < last.starts[at + 1]!; i++) records.push(previous[i]!);
     });
   }
-  edgeBuilds.set(records, { keyed, selectedId, resolve: last.resolve, idsRepeat: false, leaving, starts });
-  return records;
+  return { records, patch, keyed, selectedId, resolve: last.resolve, idsRepeat: false, leaving, starts };
 }
 
 /**
@@ -337,19 +337,21 @@ function patchEdges(
  * whole), so a new selection changes only the records of the edges it touches.
  *
  * An edit rebuilds the edges leaving the items it changed, unless it changed an id or a
- * file (which can make any reference resolve elsewhere); the fan of parallel edges is
- * worked out again in each item's short lists, and only records whose look changed are new.
+ * file (which can make any reference resolve elsewhere: the caller says so by
+ * `referencesMoved`, from the edit's own report); the fan of parallel edges is worked out
+ * again in each item's short lists, and only records whose look changed are new.
  */
 export function buildFlowEdges(
   keyed: readonly KeyedItem[],
   selectedId: string | null,
-  previous: readonly PlaylistEdgeRecord[],
-): PlaylistEdgeRecord[] {
-  const last = edgeBuilds.get(previous);
-  const patched = last && patchEdges(keyed, selectedId, previous, last);
+  last: EdgeBuild,
+  referencesMoved: boolean,
+): EdgeBuild {
+  const patched = referencesMoved ? null : patchEdges(keyed, selectedId, last);
   if (patched) return patched;
 
-  const kept = last !== undefined && sameReferences(keyed, last.keyed);
+  const previous = last.records;
+  const kept = !referencesMoved && last !== NO_EDGES && keyed.length === last.keyed.length;
   const items = keyed.map(({ item }) => item);
   const resolve = kept ? last.resolve : makeResolver(items);
   const idsRepeat = kept ? last.idsRepeat : new Set(items.map((item) => item.id)).size !== items.length;
@@ -357,7 +359,7 @@ export function buildFlowEdges(
     kept && item === last.keyed[source]!.item ? last.leaving[source]! : edgesLeaving(item, source, resolve),
   );
   const offsets = curveOffsets(leaving);
-  const before = recordsBefore(previous);
+  const before = placesBefore(previous);
   const taken = idsRepeat ? new Set<string>() : null;
   const records = leaving.flat().map((edge, at) => {
     let id = edge.id;
@@ -365,9 +367,9 @@ export function buildFlowEdges(
       for (let n = 2; taken.has(id); n++) id = `${edge.id}~${n}`;
       taken.add(id);
     }
-    return edgeRecord(edge, id, offsets[at]!, keyed, selectedId, before(id, at));
+    return edgeRecord(edge, id, offsets[at]!, keyed, selectedId, previous[before(id, at)]);
   });
   const result = keepIfSame(records, previous);
-  edgeBuilds.set(result, { keyed, selectedId, resolve, idsRepeat, leaving, starts: recordStarts(leaving) });
-  return result;
+  const patch = result === previous ? { from: previous, places: [] } : null;
+  return { records: result, patch, keyed, selectedId, resolve, idsRepeat, leaving, starts: recordStarts(leaving) };
 }

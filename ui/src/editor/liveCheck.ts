@@ -1,6 +1,6 @@
 import { isUsableEntry } from '../playlist/playRoot';
 import type { PlayRootScan } from '../playlist/playRoot';
-import { editorBaseName, resolveIndex } from '../playlist/references';
+import { resolveIndex } from '../playlist/references';
 import type { Int, Item, PlaylistFile } from '../playlist/types';
 
 export type IssueSeverity = 'blocking' | 'warning';
@@ -65,13 +65,8 @@ function repeatedReceives(item: Item): Int[] {
   return [...counts].filter(([, count]) => count > 1).map(([receive]) => receive);
 }
 
-// An item's own issues depend on nothing but the item and the known files: an edit
-// checks again only the items it replaced.
-const issuesByItem = new WeakMap<Item, { knownFiles: ReadonlySet<string>; issues: readonly Issue[] }>();
-
-function itemIssues(item: Item, knownFiles: ReadonlySet<string>): readonly Issue[] {
-  const cached = issuesByItem.get(item);
-  if (cached?.knownFiles === knownFiles) return cached.issues;
+/** The item's own issues: they depend on nothing but the item and the known files. */
+export function itemIssues(item: Item, knownFiles: ReadonlySet<string>): readonly Issue[] {
   const { id } = item;
   const issues: Issue[] = [];
   if (!knownFiles.has(item.file)) {
@@ -84,35 +79,14 @@ function itemIssues(item: Item, knownFiles: ReadonlySet<string>): readonly Issue
   for (const receive of repeatedReceives(item)) {
     issues.push({ severity: 'warning', message: issueMessages.repeatedReceive(id, receive), itemId: id });
   }
-  issuesByItem.set(item, { knownFiles, issues });
   return issues;
 }
 
-/** What the last check saw and answered: the next one takes over what an edit left alone. */
-interface LastCheck {
-  readonly items: readonly Item[];
-  readonly playStart: string;
-  readonly knownFiles: ReadonlySet<string>;
-  /** The issues not owned by one item: repeated ids and the start item's. */
-  readonly documentIssues: readonly Issue[];
-  readonly issues: readonly Issue[];
-}
-let lastCheck: LastCheck | null = null;
-
 /**
- * The document-wide issues, found again only when an id, a file or play_start may have
- * changed: play_start can name an item by its file's base name.
+ * The issues not owned by one item: repeated ids and the start item's. They can change
+ * with any id, any file (play_start can name an item by its file's base name) and play_start.
  */
-function documentIssues(items: readonly Item[], playStart: string, last: LastCheck | null): readonly Issue[] {
-  if (last && last.playStart === playStart && last.items.length === items.length) {
-    let idsStay = true;
-    for (let at = 0; at < items.length && idsStay; at++) {
-      const item = items[at]!;
-      const old = last.items[at]!;
-      idsStay = item === old || (item.id === old.id && editorBaseName(item.file) === editorBaseName(old.file));
-    }
-    if (idsStay) return last.documentIssues;
-  }
+export function documentIssues(items: readonly Item[], playStart: string): readonly Issue[] {
   const issues: Issue[] = [];
   for (const id of duplicateIds(items)) {
     issues.push({ severity: 'blocking', message: issueMessages.duplicateId(id), itemId: id });
@@ -128,19 +102,11 @@ function documentIssues(items: readonly Item[], playStart: string, last: LastChe
 /**
  * The editor's check of a document against the media known from the scan taken
  * at opening. Files are matched as exact text, not looked up on disk, so this
- * can disagree with the save check in both directions.
- *
- * An edit checks again only what it can have changed; when the issues come out as they
- * were, the very list of the last check is answered, so that nothing showing it redraws.
+ * can disagree with the save check in both directions. The editor's model keeps the
+ * answer up to date edit by edit; this works it out whole.
  */
 export function liveCheck(doc: PlaylistFile, knownFiles: ReadonlySet<string>): readonly Issue[] {
-  const items = doc.playlist;
-  const last = lastCheck?.knownFiles === knownFiles ? lastCheck : null;
-  const ofDocument = documentIssues(items, doc.play_start, last);
-  const issues = [...ofDocument];
-  for (const item of items) for (const issue of itemIssues(item, knownFiles)) issues.push(issue);
-  const same = last !== null && issues.length === last.issues.length && issues.every((issue, at) => issue === last.issues[at]);
-  const answer = same ? last.issues : issues;
-  lastCheck = { items, playStart: doc.play_start, knownFiles, documentIssues: ofDocument, issues: answer };
-  return answer;
+  const issues = [...documentIssues(doc.playlist, doc.play_start)];
+  for (const item of doc.playlist) issues.push(...itemIssues(item, knownFiles));
+  return issues;
 }

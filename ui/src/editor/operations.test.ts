@@ -16,7 +16,6 @@ import {
   updateFields,
   zoomToFit,
 } from './operations';
-import { keyedItems } from './derived';
 import { playlistForSave } from './save';
 import type { EditorState } from './state';
 import { createEditorState } from './state';
@@ -182,6 +181,8 @@ describe('delete item', () => {
     expect(after.selectedId).toBe(expectedSelection);
   });
 });
+
+const keyedItems = (state: EditorState) => state.document.playlist.map((item, at) => ({ key: state.itemKeys[at]!, item }));
 
 describe('item keys', () => {
   it('tell apart items sharing an id, follow each item through every edit and are never reused', () => {

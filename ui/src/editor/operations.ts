@@ -1,10 +1,12 @@
-// Every operation builds the next editor state from the previous one; nothing
-// is mutated, so views can compare by identity.
+// Every operation builds the next editor state from the previous one and says what it
+// changed (see `EditorChange`); nothing is mutated, so views can compare by identity.
 import type { DragPayload } from '../playlist/dragPayload';
 import { DEFAULT_IMAGE_TIMEOUT_S, IMAGE_TYPE } from '../playlist/itemRules';
 import { editorBaseName } from '../playlist/references';
 import { OPTIONAL_ITEM_FIELDS } from '../playlist/types';
 import type { Item, OptionalItemField, PlaylistFile } from '../playlist/types';
+import type { ChangeReport } from './change';
+import { NOTHING_CHANGED } from './change';
 import { idsWithFile, stepMatch } from './find';
 import type { Point } from './layout';
 import { itemKey } from './state';
@@ -27,8 +29,12 @@ export type ItemChanges = {
 
 const EDITABLE_REQUIRED_FIELDS: ReadonlySet<string> = new Set(['type', 'file', 'serial_triggers', 'time_triggers']);
 
-function withDocument(state: EditorState, document: PlaylistFile): EditorState {
-  return { ...state, document, isDirty: true };
+/**
+ * `next` as the step after `state`, with what the step changed. Every operation that
+ * answers a new state makes it here, so that each state tells what came before it.
+ */
+function stepped(state: EditorState, next: Omit<EditorState, 'revision' | 'change'>, report: ChangeReport = {}): EditorState {
+  return { ...next, revision: state.revision + 1, change: { ...NOTHING_CHANGED, ...report, from: state.revision } };
 }
 
 function withoutPosition(positions: ReadonlyMap<string, Point>, id: string): ReadonlyMap<string, Point> {
@@ -60,17 +66,24 @@ export function createItem(state: EditorState, payload: DragPayload, at: Point):
     serial_triggers: [],
     time_triggers: [],
   };
-  return {
-    ...withDocument(state, { ...document, playlist: [...document.playlist, item] }),
-    itemKeys: [...state.itemKeys, itemKey(state.nextKey)],
-    nextKey: state.nextKey + 1,
-    positions: new Map(state.positions).set(id, at),
-  };
+  const key = itemKey(state.nextKey);
+  return stepped(
+    state,
+    {
+      ...state,
+      document: { ...document, playlist: [...document.playlist, item] },
+      isDirty: true,
+      itemKeys: [...state.itemKeys, key],
+      nextKey: state.nextKey + 1,
+      positions: new Map(state.positions).set(id, at),
+    },
+    { added: new Set([key]), ids: true, files: true, positions: true },
+  );
 }
 
 /** Positions are not part of the file, so this leaves the document clean. */
 export function moveItem(state: EditorState, id: string, to: Point): EditorState {
-  return { ...state, positions: new Map(state.positions).set(id, to) };
+  return stepped(state, { ...state, positions: new Map(state.positions).set(id, to) }, { positions: true });
 }
 
 function applyChanges(item: Item, changes: ItemChanges): Item {
@@ -90,14 +103,21 @@ function applyChanges(item: Item, changes: ItemChanges): Item {
 /** Changes every item carrying the id; marks the document unsaved even when nothing differs. */
 export function updateFields(state: EditorState, id: string, changes: ItemChanges): EditorState {
   const { document } = state;
-  return withDocument(state, {
-    ...document,
-    playlist: document.playlist.map((item) => (item.id === id ? applyChanges(item, changes) : item)),
+  const replaced = new Set<string>();
+  let files = false;
+  const playlist = document.playlist.map((item, at) => {
+    if (item.id !== id) return item;
+    const next = applyChanges(item, changes);
+    replaced.add(state.itemKeys[at]!);
+    files ||= next.file !== item.file;
+    return next;
   });
+  return stepped(state, { ...state, document: { ...document, playlist }, isDirty: true }, { replaced, files });
 }
 
 export function setPlayStart(state: EditorState, id: string): EditorState {
-  return withDocument(state, { ...state.document, play_start: id });
+  const { document } = state;
+  return stepped(state, { ...state, document: { ...document, play_start: id }, isDirty: true }, { playStart: document.play_start !== id });
 }
 
 /** The item without the references that name `id` exactly; the same object when none does. */
@@ -123,22 +143,42 @@ function withoutReferencesTo(item: Item, id: string): Item {
  */
 export function deleteItem(state: EditorState, id: string): EditorState {
   const { document } = state;
-  const itemKeys = state.itemKeys.filter((_, index) => document.playlist[index]!.id !== id);
-  const playlist = document.playlist.filter((item) => item.id !== id).map((item) => withoutReferencesTo(item, id));
-  return {
-    ...withDocument(state, {
-      ...document,
-      play_start: document.play_start === id ? '' : document.play_start,
-      playlist,
-    }),
-    itemKeys,
-    positions: withoutPosition(state.positions, id),
-    selectedId: state.selectedId === id ? null : state.selectedId,
-  };
+  const removed = new Set<string>();
+  const replaced = new Set<string>();
+  const itemKeys: string[] = [];
+  const playlist: Item[] = [];
+  document.playlist.forEach((item, at) => {
+    const key = state.itemKeys[at]!;
+    if (item.id === id) {
+      removed.add(key);
+      return;
+    }
+    const mended = withoutReferencesTo(item, id);
+    if (mended !== item) replaced.add(key);
+    itemKeys.push(key);
+    playlist.push(mended);
+  });
+  const positions = withoutPosition(state.positions, id);
+  const playStart = document.play_start === id ? '' : document.play_start;
+  const selectedId = state.selectedId === id ? null : state.selectedId;
+  const gone = removed.size > 0;
+  return stepped(
+    state,
+    { ...state, document: { ...document, play_start: playStart, playlist }, isDirty: true, itemKeys, positions, selectedId },
+    {
+      removed,
+      replaced,
+      ids: gone,
+      files: gone,
+      playStart: playStart !== document.play_start,
+      positions: positions !== state.positions,
+      selection: selectedId !== state.selectedId,
+    },
+  );
 }
 
 export function select(state: EditorState, id: string | null): EditorState {
-  return state.selectedId === id ? state : { ...state, selectedId: id };
+  return state.selectedId === id ? state : stepped(state, { ...state, selectedId: id }, { selection: true });
 }
 
 /**
@@ -149,7 +189,7 @@ export function select(state: EditorState, id: string | null): EditorState {
 export function focusItem(state: EditorState, id: string, now: number): EditorState {
   const previous = state.focusRequest?.nonce;
   const nonce = previous !== undefined && now <= previous ? previous + 1 : now;
-  return { ...state, selectedId: id, focusRequest: { id, nonce } };
+  return stepped(state, { ...state, selectedId: id, focusRequest: { id, nonce } }, { selection: state.selectedId !== id });
 }
 
 /**
@@ -173,11 +213,11 @@ export function placeItems(state: EditorState, places: ReadonlyMap<string, Point
     const at = places.get(item.id);
     if (at) positions.set(item.id, at);
   }
-  return { ...state, positions, zoomToFitNonce: state.zoomToFitNonce + 1 };
+  return stepped(state, { ...state, positions, zoomToFitNonce: state.zoomToFitNonce + 1 }, { positions: true });
 }
 
 export function zoomToFit(state: EditorState): EditorState {
-  return { ...state, zoomToFitNonce: state.zoomToFitNonce + 1 };
+  return stepped(state, { ...state, zoomToFitNonce: state.zoomToFitNonce + 1 });
 }
 
 /**
@@ -186,26 +226,26 @@ export function zoomToFit(state: EditorState): EditorState {
  * not on disk, so it stays marked unsaved.
  */
 export function saveSucceeded(state: EditorState, sent: PlaylistFile, now: number, versionStamp: string | null = null): EditorState {
-  return {
+  return stepped(state, {
     ...state,
     saveErrors: null,
     toastAt: now,
     isDirty: state.document === sent ? false : state.isDirty,
     versionStamp,
-  };
+  });
 }
 
 export function setBusy(state: EditorState, busy: boolean): EditorState {
-  return state.busy === busy ? state : { ...state, busy };
+  return state.busy === busy ? state : stepped(state, { ...state, busy });
 }
 
 /** The back end refused the save or it failed; the document stays as unsaved as it was. */
 export function saveFailed(state: EditorState, errors: readonly string[]): EditorState {
-  return { ...state, saveErrors: errors };
+  return stepped(state, { ...state, saveErrors: errors });
 }
 
 export function dismissSaveErrors(state: EditorState): EditorState {
-  return state.saveErrors === null ? state : { ...state, saveErrors: null };
+  return state.saveErrors === null ? state : stepped(state, { ...state, saveErrors: null });
 }
 
 /**
@@ -213,9 +253,9 @@ export function dismissSaveErrors(state: EditorState): EditorState {
  * is left up, so an earlier save's timer cannot cut it short.
  */
 export function hideToast(state: EditorState, shownAt: number): EditorState {
-  return state.toastAt === shownAt ? { ...state, toastAt: null } : state;
+  return state.toastAt === shownAt ? stepped(state, { ...state, toastAt: null }) : state;
 }
 
 export function toggleOverview(state: EditorState): EditorState {
-  return { ...state, showOverview: !state.showOverview };
+  return stepped(state, { ...state, showOverview: !state.showOverview });
 }

@@ -1,5 +1,7 @@
 import type { PlayRootScan } from '../playlist/playRoot';
 import type { PlaylistFile } from '../playlist/types';
+import { EVERYTHING_CHANGED } from './change';
+import type { EditorChange } from './change';
 import { initialLayout } from './layout';
 import type { Point } from './layout';
 import { NOTHING_REMEMBERED, placeRemembered } from './viewMemory';
@@ -48,6 +50,10 @@ export interface EditorState {
    * unasked. Null where the host gave none.
    */
   readonly versionStamp: string | null;
+  /** Counts the steps taken since the editor opened. */
+  readonly revision: number;
+  /** What the step that made this state changed, from the state of revision `change.from`. */
+  readonly change: EditorChange;
 }
 
 export interface OpenPlayRoot {
@@ -78,5 +84,7 @@ export function createEditorState({ scan, playlist, versionStamp = null }: OpenP
     toastAt: null,
     busy: false,
     versionStamp,
+    revision: 0,
+    change: EVERYTHING_CHANGED,
   };
 }

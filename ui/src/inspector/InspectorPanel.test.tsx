@@ -7,7 +7,8 @@ import { select } from '../editor/operations';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import type { EditorStore } from '../editor/store';
-import { EditorStoreContext, PlayRootContext } from '../editor/useEditor';
+import { createEditorModel } from '../editor/model';
+import { EditorModelContext, EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
 import { image, playlist, video } from '../playlist/testing';
@@ -57,9 +58,11 @@ function render(
     root.render(
       <HostContext.Provider value={host}>
         <EditorStoreContext.Provider value={store}>
-          <PlayRootContext.Provider value="/plays/lobby">
-            <InspectorPanel />
-          </PlayRootContext.Provider>
+          <EditorModelContext.Provider value={createEditorModel(store)}>
+            <PlayRootContext.Provider value="/plays/lobby">
+              <InspectorPanel />
+            </PlayRootContext.Provider>
+          </EditorModelContext.Provider>
         </EditorStoreContext.Provider>
       </HostContext.Provider>,
     ),

@@ -1,14 +1,13 @@
 import { useMemo } from 'react';
 
-import { itemIds, selectedIsStart, selectedItem } from '../editor/derived';
+import { selectedIsStart, selectedItem } from '../editor/derived';
 import { setPlayStart, updateFields } from '../editor/operations';
 import type { EditorState } from '../editor/state';
-import { useEditor, useEditorStore } from '../editor/useEditor';
+import { useEditor, useEditorModel, useEditorStore } from '../editor/useEditor';
 import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
 import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
 import { isUsableEntry } from '../playlist/playRoot';
-import type { MediaEntry } from '../playlist/playRoot';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
@@ -42,14 +41,6 @@ export function InspectorPanel() {
 
 const scannedVideos = (state: EditorState) => state.scan.videos;
 
-// The videos a reversed_file can name: not those whose names had to be repaired.
-const usableVideosByScan = new WeakMap<readonly MediaEntry[], readonly MediaEntry[]>();
-function usableVideos(videos: readonly MediaEntry[]): readonly MediaEntry[] {
-  let usable = usableVideosByScan.get(videos);
-  if (!usable) usableVideosByScan.set(videos, (usable = videos.filter(isUsableEntry)));
-  return usable;
-}
-
 // Its own component, so that only a video's fields read its length.
 function VideoTimeTriggers({ item, editing }: { item: Item; editing: ItemEditing }) {
   const length = useVideoLength(item.file);
@@ -59,8 +50,10 @@ function VideoTimeTriggers({ item, editing }: { item: Item; editing: ItemEditing
 function ItemFields({ item }: { item: Item }) {
   const store = useEditorStore();
   const isStart = useEditor(selectedIsStart);
-  const ids = useEditor(itemIds);
-  const videos = usableVideos(useEditor(scannedVideos));
+  const ids = useEditor(useEditorModel().itemIds);
+  const scanned = useEditor(scannedVideos);
+  // The videos a reversed_file can name: not those whose names had to be repaired.
+  const videos = useMemo(() => scanned.filter(isUsableEntry), [scanned]);
   const { id } = item;
 
   const editing: ItemEditing = useMemo(

@@ -8,7 +8,8 @@ import { createEditorState } from '../editor/state';
 import type { EditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import type { EditorStore } from '../editor/store';
-import { EditorStoreContext, PlayRootContext } from '../editor/useEditor';
+import { createEditorModel } from '../editor/model';
+import { EditorModelContext, EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
 import { image, playlist, scanOf, video } from '../playlist/testing';
@@ -30,11 +31,13 @@ async function mount(store: EditorStore) {
     root.render(
       <HostContext.Provider value={fakeHost}>
         <EditorStoreContext.Provider value={store}>
-          <PlayRootContext.Provider value="/plays/lobby">
-            <Profiler id="library" onRender={(_, phase) => void (phase !== 'mount' && redraws.count++)}>
-              <LibraryPanel />
-            </Profiler>
-          </PlayRootContext.Provider>
+          <EditorModelContext.Provider value={createEditorModel(store)}>
+            <PlayRootContext.Provider value="/plays/lobby">
+              <Profiler id="library" onRender={(_, phase) => void (phase !== 'mount' && redraws.count++)}>
+                <LibraryPanel />
+              </Profiler>
+            </PlayRootContext.Provider>
+          </EditorModelContext.Provider>
         </EditorStoreContext.Provider>
       </HostContext.Provider>,
     ),

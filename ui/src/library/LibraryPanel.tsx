@@ -1,8 +1,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 
-import { placedFiles } from '../editor/derived';
 import { focusItemWithFile } from '../editor/operations';
-import { useEditor, useEditorStore, usePlayRootPath } from '../editor/useEditor';
+import { useEditor, useEditorModel, useEditorStore, usePlayRootPath } from '../editor/useEditor';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { writeDragPayload } from '../playlist/dragPayload';
@@ -27,7 +26,7 @@ export function LibraryPanel() {
   const scan = useEditor((state) => state.scan);
   // Most edits replace the document without changing which files are used; comparing
   // the sets keeps those edits from redrawing thousands of rows.
-  const placed = useEditor(placedFiles, sameSet);
+  const placed = useEditor(useEditorModel().placedFiles, sameSet);
   const host = useHost();
   const store = useEditorStore();
   const playRoot = usePlayRootPath();

@@ -2,20 +2,26 @@ import { useEffect, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 
 import { NODE_HEIGHT, NODE_WIDTH } from '../canvas/CanvasNode';
+import { CanvasModelContext, createCanvasModel } from '../canvas/canvasModel';
+import type { CanvasModel } from '../canvas/canvasModel';
 import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
+import { createEditorModel } from '../editor/model';
+import type { EditorModel } from '../editor/model';
 import { dismissSaveErrors, placeItems, toggleOverview, zoomToFit } from '../editor/operations';
 import { guardUnsavedChanges, save } from '../editor/saveFlow';
 import type { FlowContext } from '../editor/saveFlow';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
+import type { EditorStore } from '../editor/store';
 import { tidyLayout } from '../editor/tidyLayout';
-import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
+import { EditorModelContext, EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
 import { readViewMemory, storedViewMemory, NOTHING_REMEMBERED } from '../editor/viewMemory';
 import type { ViewMemory } from '../editor/viewMemory';
 import { savePlaylistFile, saveViewMemory } from '../host/commands';
 import type { CommandChannel } from '../host/commands';
 import { useHost } from '../host/HostContext';
+import { playRootMediaUrl } from '../host/mediaUrls';
 import { InspectorPanel } from '../inspector/InspectorPanel';
 import { LibraryPanel } from '../library/LibraryPanel';
 import type { OpenPlayRoot } from '../playlist/playRoot';
@@ -47,6 +53,9 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       rememberedView(playRoot),
     )),
   );
+  // What is worked out from the editor's state, kept up to date step by step for as long as the editor lives.
+  const [model] = useState(() => createEditorModel(store));
+  const [canvasModel] = useState(() => createCanvasModel(model, (file) => playRootMediaUrl(host, playRoot.path, file)));
   // The simulator lives as long as the editor, so lengths typed for unknown videos
   // survive closing and reopening it.
   const [simulator] = useState(() => createSimulatorStore());
@@ -128,7 +137,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
 
   return (
-    <EditorStoreContext.Provider value={store}>
+    <EditorContexts store={store} model={model} canvasModel={canvasModel}>
       <PlayRootContext.Provider value={playRoot.path}>
         <SimulatorStoreContext.Provider value={simulator}>
           <CanvasMarksContext.Provider value={marks}>
@@ -154,6 +163,17 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
           </CanvasMarksContext.Provider>
         </SimulatorStoreContext.Provider>
       </PlayRootContext.Provider>
+    </EditorContexts>
+  );
+}
+
+// The editor's store and the values worked out from it, for every part inside.
+function EditorContexts({ store, model, canvasModel, children }: { store: EditorStore; model: EditorModel; canvasModel: CanvasModel; children: ReactNode }) {
+  return (
+    <EditorStoreContext.Provider value={store}>
+      <EditorModelContext.Provider value={model}>
+        <CanvasModelContext.Provider value={canvasModel}>{children}</CanvasModelContext.Provider>
+      </EditorModelContext.Provider>
     </EditorStoreContext.Provider>
   );
 }
