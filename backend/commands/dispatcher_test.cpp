@@ -35,7 +35,7 @@ protected:
     }
 
     HostContext context;
-    WorkerPool workers{2};
+    Workers workers{2};
     Dispatcher dispatcher{command_table(), context, workers, [](std::function<void()> f) { f(); }};
 };
 
@@ -136,21 +136,21 @@ TEST(AsyncDispatch, AnswersFromTheWorkerThroughTheUiRoadInAnyOrder) {
     std::shared_future<void> slow_released = release_slow.get_future().share();
     std::vector<Command> table;
     table.push_back(command(
-        "slow", Kind::async,
+        "slow", Kind::media,
         [slow_released](HostContext&, std::string) -> CommandResult {
             slow_released.wait();
             return Json("slow");
         },
         arg<std::string>("x")));
     table.push_back(command(
-        "fast", Kind::async, [](HostContext&, std::string) -> CommandResult { return Json("fast"); },
+        "fast", Kind::media, [](HostContext&, std::string) -> CommandResult { return Json("fast"); },
         arg<std::string>("x")));
 
     std::mutex mutex;
     std::vector<std::string> delivered;
     int posts = 0;
     HostContext context;
-    WorkerPool workers{2};
+    Workers workers{2};
     Dispatcher dispatcher(std::move(table), context, workers, [&](std::function<void()> deliver) {
         {
             std::lock_guard lock(mutex);
@@ -192,7 +192,7 @@ TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
     const std::string missing = (folder / "gone.mp4").string();
 
     HostContext context;
-    WorkerPool workers{2};
+    Workers workers{2};
     Dispatcher dispatcher(command_table(), context, workers, [](std::function<void()> deliver) { deliver(); });
     for (const std::string command : {"generate_video_thumbnail_windows", "generate_video_thumbnail_linux"}) {
         const std::string paths[] = {video, missing, video, missing};

@@ -27,10 +27,12 @@ public:
 };
 
 // Reads media files for the commands that look inside them. Called on worker threads, from
-// several at once; every answer comes within the reader's own time limit.
+// as many at once as it says; every answer comes within the reader's own time limit.
 class MediaReader {
 public:
     virtual ~MediaReader() = default;
+    // How many reads it serves at once; the media queue has as many threads.
+    virtual unsigned reads_at_once() const = 0;
     // The playing length in milliseconds, or nothing where it cannot be told.
     virtual std::optional<std::int64_t> media_duration(const std::string& path) = 0;
     // A frame of the video decoded here (the Linux thumbnail) as a PNG data URL, nothing

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <thread>
+
 #include "media_probe/media_probe.hpp"
 #include "media_worker/media_reader.hpp"
 #include "thumbnail/thumbnail.hpp"
@@ -8,6 +11,8 @@ namespace {
 
 class InProcessReader final : public commands::MediaReader {
 public:
+    // Each read blocks a thread in the system's calls; a few at once keep a core busy.
+    unsigned reads_at_once() const override { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
     std::optional<std::int64_t> media_duration(const std::string& path) override {
         return media_probe::probe_media_duration(path);
     }

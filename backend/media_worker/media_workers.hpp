@@ -8,6 +8,7 @@
 // takes one request at a time. A request that outlives its time limit ends its helper,
 // and a helper that dies answers nothing; either way the next request starts a new one.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -49,6 +50,7 @@ public:
     MediaWorkers(const MediaWorkers&) = delete;
     MediaWorkers& operator=(const MediaWorkers&) = delete;
 
+    unsigned reads_at_once() const override { return std::max(options_.most, 1u); }
     std::optional<std::int64_t> media_duration(const std::string& path) override;
     Result<std::optional<std::string>, std::string> video_thumbnail(const std::string& path) override;
 

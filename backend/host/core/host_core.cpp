@@ -23,7 +23,7 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.grants = &grants_;
     media_ = media_worker::system_media_reader();
     context_.media = media_.get();
-    workers_ = std::make_unique<commands::WorkerPool>();
+    workers_ = std::make_unique<commands::Workers>(media_->reads_at_once());
     dispatcher_ = std::make_unique<commands::Dispatcher>(
         commands::command_table(), context_, *workers_,
         [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); });

@@ -64,14 +64,17 @@ int run_invoke(int argc, char** argv) {
     context.media = media.get();
 
     std::promise<Answer> answered;
+    auto answer = answered.get_future();
     {
-        commands::WorkerPool workers;
+        commands::Workers workers(media->reads_at_once());
         // No event loop here: an asynchronous answer is taken straight from the worker.
         commands::Dispatcher dispatcher(commands::command_table(), context, workers,
                                         [](std::function<void()> deliver) { deliver(); });
         dispatcher.dispatch(name, std::move(payload), [&](Answer answer) { answered.set_value(std::move(answer)); });
+        // Taken before the workers end, which would drop a call not yet started.
+        answer.wait();
     }
-    std::cout << answered.get_future().get().envelope() << std::endl;
+    std::cout << answer.get().envelope() << std::endl;
     return 0;
 }
 
