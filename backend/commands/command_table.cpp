@@ -9,13 +9,15 @@
 #include "playlist/writing.hpp"
 #include "settings/settings.hpp"
 #include "settings/view_memory.hpp"
-#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
 namespace {
 
-// A thumbnail as the page takes it: its data URL, null for none, or the failure text.
-CommandResult thumbnail_answer(thumbnail::Thumbnail thumbnail) {
+// The reader's thumbnail as the page takes it (its data URL, null for none, or the failure
+// text), when the reader makes thumbnails of this kind; null otherwise, without looking.
+CommandResult thumbnail_answer(HostContext& context, media::ThumbnailKind kind, const std::string& file_path) {
+    if (!context.media || context.media->thumbnail_kind() != kind) return Json(nullptr);
+    media::Thumbnail thumbnail = context.media->video_thumbnail(file_path);
     if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
     return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
 }
@@ -44,12 +46,13 @@ std::vector<Command> command_table() {
             return CommandValue::written(play_root::scan_answer_text(play_root::scan_play_root(path)));
         },
         arg<std::string>("path")));
-    // The Shell's thumbnail as a PNG data URL. Every Windows call in it blocks, so it waits
-    // on the media queue; builds for other systems answer null without looking at the path.
+    // The Shell's thumbnail as a PNG data URL, from the host's media reader on Windows.
+    // Every Windows call in it blocks, so it waits on the media queue; builds for other
+    // systems answer null without looking at the path.
     table.push_back(command(
         "generate_video_thumbnail_windows", Kind::media,
-        [](HostContext&, std::string file_path) -> CommandResult {
-            return thumbnail_answer(thumbnail::generate_video_thumbnail_windows(file_path));
+        [](HostContext& context, std::string file_path) -> CommandResult {
+            return thumbnail_answer(context, media::ThumbnailKind::shell, file_path);
         },
         arg<std::string>("filePath")));
     // A frame decoded with GStreamer as a PNG data URL, made by the host's media reader (a
@@ -58,8 +61,7 @@ std::vector<Command> command_table() {
     table.push_back(command(
         "generate_video_thumbnail_linux", Kind::media,
         [](HostContext& context, std::string file_path) -> CommandResult {
-            if (!context.media) return Json(nullptr);
-            return thumbnail_answer(context.media->video_thumbnail(file_path));
+            return thumbnail_answer(context, media::ThumbnailKind::decoded, file_path);
         },
         arg<std::string>("filePath")));
     // No macOS thumbnail service is written yet, so the answer is always null (the page

@@ -24,16 +24,17 @@ using namespace std::chrono_literals;
 constexpr auto kPatience = 30s;
 
 // A reader whose every read waits until released, noting the paths it was asked for.
-class HeldReader final : public MediaReader {
+class HeldReader final : public media::MediaReader {
 public:
     explicit HeldReader(unsigned at_once) : at_once_(at_once) {}
 
     unsigned reads_at_once() const override { return at_once_; }
+    media::ThumbnailKind thumbnail_kind() const override { return media::ThumbnailKind::decoded; }
     std::optional<std::int64_t> media_duration(const std::string& path) override {
         read(path);
         return 1000;
     }
-    Result<std::optional<std::string>, std::string> video_thumbnail(const std::string& path) override {
+    media::Thumbnail video_thumbnail(const std::string& path) override {
         read(path);
         return std::optional<std::string>("data:image/png;base64,");
     }

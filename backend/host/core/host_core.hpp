@@ -55,7 +55,7 @@ private:
     HostPlatform& platform_;
     play_root::MediaGrants grants_;
     // Outlives the workers, whose tasks may be asking it.
-    std::unique_ptr<commands::MediaReader> media_;
+    std::unique_ptr<media::MediaReader> media_;
     commands::HostContext context_;
     std::unique_ptr<commands::Workers> workers_;
     std::unique_ptr<commands::Dispatcher> dispatcher_;

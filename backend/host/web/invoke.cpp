@@ -9,7 +9,7 @@
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "host/web/queued_dialogs.hpp"
-#include "media_worker/media_reader.hpp"
+#include "media/media_reader.hpp"
 #include "play_root/media_grants.hpp"
 #include "settings/settings.hpp"
 
@@ -60,7 +60,7 @@ int run_invoke(int argc, char** argv) {
     // Grants made here end with this call; they exist so the command behaves as in a host.
     play_root::MediaGrants grants;
     context.grants = &grants;
-    auto media = media_worker::system_media_reader();
+    auto media = media::system_media_reader();
     context.media = media.get();
 
     std::promise<Answer> answered;
