@@ -6,7 +6,6 @@
 
 #include "common/path_text.hpp"
 #include "host/core/header_text.hpp"
-#include "play_root/path_rules.hpp"
 
 namespace brivo::host {
 
@@ -158,8 +157,8 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     if (has_nul(*decoded)) return refusal(400, "Malformed media URL");
     // The check and the open use the same normalised text, so ".." cannot climb out
     // after the check; links below a granted folder are followed on purpose.
-    auto path = play_root::normalize_absolute_path(*decoded);
-    if (!path || !grants.allows(*path)) return refusal(403, "Forbidden");
+    auto path = grants.allowed(*decoded);
+    if (!path) return refusal(403, "Forbidden");
 
     // Opened without blocking, so that a FIFO in a granted folder cannot hold the request.
     auto opened = platform::ReadOnlyFile::open(*path);
