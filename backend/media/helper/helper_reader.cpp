@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/child_process.hpp"
+#include "platform/files.hpp"
 #include "platform/platform.hpp"
 
 namespace brivo::media::helper {
@@ -37,10 +38,16 @@ HelperReader::Options HelperReader::options_for(std::string program) {
     return options;
 }
 
-std::unique_ptr<HelperReader> HelperReader::beside_this_program() {
+std::string helper_program(const std::string& program_folder, bool (*exists)(const std::string& path)) {
+    const std::string beside = platform::join_path(program_folder, protocol::kHelperName);
+    if (exists(beside)) return beside;
+    return platform::join_path(platform::join_path(program_folder, BRIVO_HELPER_FROM_PROGRAMS), protocol::kHelperName);
+}
+
+std::unique_ptr<HelperReader> HelperReader::for_this_program() {
     // Without a folder to look in, the start fails and every answer is "unknown".
     const std::string folder = platform::executable_folder().value_or(std::string());
-    return std::make_unique<HelperReader>(options_for(platform::join_path(folder, protocol::kHelperName)));
+    return std::make_unique<HelperReader>(options_for(helper_program(folder, platform::is_regular_file)));
 }
 
 HelperReader::HelperReader(Options options) : options_(std::move(options)) {}

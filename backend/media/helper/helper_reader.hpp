@@ -40,8 +40,8 @@ public:
 
     // Options with the usual limits for `program`.
     static Options options_for(std::string program);
-    // The helper beside the running program.
-    static std::unique_ptr<HelperReader> beside_this_program();
+    // The helper of the running program (helper_program).
+    static std::unique_ptr<HelperReader> for_this_program();
 
     explicit HelperReader(Options options);
     // Ends the idle helpers. No request may be under way.
@@ -74,5 +74,11 @@ private:
     unsigned alive_ = 0;  // idle and busy
     unsigned started_ = 0;
 };
+
+// Where the helper is for a program in `program_folder`: beside it, as in a build folder,
+// else where packages install it (../libexec/brivo-rezevi from /usr/bin, as the build sets
+// it). `exists` tells whether a file is there. The installed place when neither holds it,
+// so that a start that fails names where the helper belongs.
+std::string helper_program(const std::string& program_folder, bool (*exists)(const std::string& path));
 
 }  // namespace brivo::media::helper

@@ -183,5 +183,24 @@ TEST(HelperReader, ANameSwappedToAFifoLeavesNothingWaiting) {
     std::filesystem::remove_all(folder);
 }
 
+// A host runs from a build folder with the helper beside it, or from /usr/bin with the
+// helper in the package's libexec folder.
+TEST(HelperReader, AHostFindsItsHelperBesideItOrWherePackagesInstallIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = test_support::fresh_test_folder("media-helper-place");
+    const fs::path bin = folder / "usr" / "bin", libexec = folder / "usr" / "libexec" / "brivo-rezevi";
+    fs::create_directories(bin);
+    fs::create_directories(libexec);
+    const auto exists = [](const std::string& path) { return fs::is_regular_file(path); };
+    const auto place = [&] { return fs::path(helper_program(bin.string(), exists)).lexically_normal(); };
+
+    EXPECT_EQ(place(), libexec / protocol::kHelperName) << "where it belongs, even while missing";
+    std::ofstream(libexec / protocol::kHelperName) << "";
+    EXPECT_EQ(place(), libexec / protocol::kHelperName);
+    std::ofstream(bin / protocol::kHelperName) << "";
+    EXPECT_EQ(place(), bin / protocol::kHelperName);
+    test_support::remove_test_folder(folder);
+}
+
 }  // namespace
 }  // namespace brivo::media::helper

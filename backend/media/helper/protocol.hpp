@@ -17,8 +17,8 @@
 
 namespace brivo::media::helper::protocol {
 
-// The helper program's file name; packages install it beside the application's programs,
-// where the application looks for it.
+// The helper program's file name. No user runs it, so packages install it in a folder of the
+// package's own under libexec (helper_reader.hpp: helper_program).
 inline constexpr char kHelperName[] = "brivo-rezevi-media-worker";
 
 // Larger frames are refused before anything is allocated for them: a thumbnail is a few

@@ -2,6 +2,6 @@
 
 namespace brivo::media {
 
-std::unique_ptr<MediaReader> system_media_reader() { return helper::HelperReader::beside_this_program(); }
+std::unique_ptr<MediaReader> system_media_reader() { return helper::HelperReader::for_this_program(); }
 
 }  // namespace brivo::media
