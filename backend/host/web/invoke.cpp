@@ -70,7 +70,7 @@ int run_invoke(int argc, char** argv) {
         // No event loop here: an asynchronous answer is taken straight from the worker.
         commands::Dispatcher dispatcher(commands::command_table(), context, workers,
                                         [](std::function<void()> deliver) { deliver(); });
-        dispatcher.dispatch(name, std::move(payload), [&](Answer answer) { answered.set_value(std::move(answer)); });
+        dispatcher.dispatch(name, std::move(payload), [&](Answer given) { answered.set_value(std::move(given)); });
         // Taken before the workers end, which would drop a call not yet started.
         answer.wait();
     }
