@@ -37,6 +37,10 @@ inline std::string page_ends_in_a_loop(std::string_view process, int times, int 
            std::to_string(seconds) + " seconds of the page's start";
 }
 
+// A box's own buttons where the host labels them itself (Windows draws the system's).
+inline constexpr std::string_view kOkLabel = "OK";
+inline constexpr std::string_view kCancelLabel = "Cancel";
+
 // The body of a request for a UI file that does not exist.
 inline constexpr std::string_view kNotFoundText = "Not found";
 
