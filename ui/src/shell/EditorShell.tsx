@@ -5,16 +5,18 @@ import { NODE_HEIGHT, NODE_WIDTH } from '../canvas/CanvasNode';
 import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
 import { dismissSaveErrors, placeItems, toggleOverview, zoomToFit } from '../editor/operations';
-import { guardUnsavedChanges, save } from '../editor/saveFlow';
-import type { FlowContext } from '../editor/saveFlow';
+import { createSaveFlow } from '../editor/saveFlow';
+import type { SaveFlow } from '../editor/saveFlow';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
+import type { EditorStore } from '../editor/store';
 import { tidyLayout } from '../editor/tidyLayout';
 import { EditorStoreContext, PlayRootContext, useEditor, useEditorStore } from '../editor/useEditor';
 import { readViewMemory, storedViewMemory, NOTHING_REMEMBERED } from '../editor/viewMemory';
 import type { ViewMemory } from '../editor/viewMemory';
 import { savePlaylistFile, saveViewMemory } from '../host/commands';
 import type { CommandChannel } from '../host/commands';
+import type { Host } from '../host';
 import { useHost } from '../host/HostContext';
 import { InspectorPanel } from '../inspector/InspectorPanel';
 import { LibraryPanel } from '../library/LibraryPanel';
@@ -52,18 +54,8 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   const [simulator] = useState(() => createSimulatorStore());
   const [marks] = useState(() => canvasMarksOf(simulator));
 
-  const flow: FlowContext = useMemo(
-    () => ({
-      playRoot: playRoot.path,
-      current: store.get,
-      update: store.update,
-      messageBox: (request) => host.messageBox(request),
-      savePlaylist: (args) => savePlaylistFile(host, args),
-      now: () => performance.now(),
-      later: (run, ms) => void setTimeout(run, ms),
-    }),
-    [host, store, playRoot.path],
-  );
+  // One for the editor's life: it holds the save under way, which every later save waits for.
+  const [flow] = useState(() => editorSaveFlow(host, store, playRoot.path));
 
   // Where the nodes stand is no document change, so it is kept whenever the author saves
   // or leaves, whether or not the document was saved. Failing to keep it stops nothing.
@@ -82,7 +74,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     return host.onCloseRequested(() => {
       if (asking) return;
       asking = true;
-      void guardUnsavedChanges(flow)
+      void flow.guardUnsavedChanges()
         .then(async (leave) => {
           if (!leave) return;
           await rememberView();
@@ -99,18 +91,18 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   const actions: MenuActions = useMemo(
     () => ({
       openPlayRoot: async () => {
-        if (!(await guardUnsavedChanges(flow))) return;
+        if (!(await flow.guardUnsavedChanges())) return;
         await rememberView();
         returnToStart();
       },
       openRecent: async (path) => {
-        if (!(await guardUnsavedChanges(flow))) return;
+        if (!(await flow.guardUnsavedChanges())) return;
         await rememberView();
         await openPlayRootByPath(path);
       },
-      save: () => void save(flow).then((saved) => (saved ? rememberView() : undefined)),
+      save: () => void flow.save().then((saved) => (saved ? rememberView() : undefined)),
       exit: () => void host.close().catch(() => {}),
-      zoomToFit: () => flow.update(zoomToFit),
+      zoomToFit: () => store.update(zoomToFit),
       toggleOverview: () => store.update(toggleOverview),
       tidyLayout: async () => {
         const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
@@ -156,6 +148,18 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       </PlayRootContext.Provider>
     </EditorStoreContext.Provider>
   );
+}
+
+function editorSaveFlow(host: Host, store: EditorStore, playRoot: string): SaveFlow {
+  return createSaveFlow({
+    playRoot,
+    current: store.get,
+    update: store.update,
+    messageBox: (request) => host.messageBox(request),
+    savePlaylist: (args) => savePlaylistFile(host, args),
+    now: () => performance.now(),
+    later: (run, ms) => void setTimeout(run, ms),
+  });
 }
 
 // A remembered view that cannot be used is a fresh start, noted once in the console.
