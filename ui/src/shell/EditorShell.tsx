@@ -24,8 +24,8 @@ import type { OpenPlayRoot } from '../playlist/playRoot';
 import { SimulatorColumn } from '../simulator/SimulatorPanel';
 import { createSimulatorStore, openSimulator } from '../simulator/simulatorStore';
 import { SimulatorStoreContext } from '../simulator/useSimulator';
+import { editorActions } from './editorActions';
 import { MenuBar } from './MenuBar';
-import type { MenuActions } from './MenuBar';
 import { recentMenuEntries } from './recentEntries';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
 import { canvasMarksOf } from './simulatorMarks';
@@ -88,32 +88,33 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
 
   useTestHandle(store);
 
-  const actions: MenuActions = useMemo(
-    () => ({
-      openPlayRoot: async () => {
-        if (!(await flow.guardUnsavedChanges())) return;
-        await rememberView();
-        returnToStart();
-      },
-      openRecent: async (path) => {
-        if (!(await flow.guardUnsavedChanges())) return;
-        await rememberView();
-        await openPlayRootByPath(path);
-      },
-      save: () => void flow.save().then((saved) => (saved ? rememberView() : undefined)),
-      exit: () => void host.close().catch(() => {}),
-      zoomToFit: () => store.update(zoomToFit),
-      toggleOverview: () => store.update(toggleOverview),
-      tidyLayout: async () => {
-        const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
-        store.update((state) => placeItems(state, places));
-      },
-      simulatePlayback: () => simulator.update(openSimulator),
-      about: async () => {
-        const version = await host.version().catch(() => 'unknown');
-        await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
-      },
-    }),
+  const actions = useMemo(
+    () =>
+      editorActions({
+        openPlayRoot: async () => {
+          if (!(await flow.guardUnsavedChanges())) return;
+          await rememberView();
+          returnToStart();
+        },
+        openRecent: async (path) => {
+          if (!(await flow.guardUnsavedChanges())) return;
+          await rememberView();
+          await openPlayRootByPath(path);
+        },
+        save: () => void flow.save().then((saved) => (saved ? rememberView() : undefined)),
+        exit: () => void host.close().catch(() => {}),
+        zoomToFit: () => store.update(zoomToFit),
+        toggleOverview: () => store.update(toggleOverview),
+        tidyLayout: async () => {
+          const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
+          store.update((state) => placeItems(state, places));
+        },
+        simulatePlayback: () => simulator.update(openSimulator),
+        about: async () => {
+          const version = await host.version().catch(() => 'unknown');
+          await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
+        },
+      }),
     [flow, host, store, simulator, returnToStart, openPlayRootByPath, rememberView],
   );
 
@@ -125,7 +126,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
         <SimulatorStoreContext.Provider value={simulator}>
           <CanvasMarksContext.Provider value={marks}>
             <BusyHold playRoot={playRoot.path}>
-              <ConnectedMenuBar recentPlayRoots={recent} actions={actions} />
+              <MenuBar recentPlayRoots={recent} actions={actions} />
               <ConnectedSummaryStrip />
               <div className="editor-shell__panels">
                 <aside className="editor-shell__library">
@@ -176,11 +177,6 @@ async function keepViewMemory(host: CommandChannel, path: string, memory: Readon
   } catch (error) {
     console.warn(`The layout of ${path} could not be remembered: ${String(error)}`);
   }
-}
-
-function ConnectedMenuBar(props: Omit<Parameters<typeof MenuBar>[0], 'overviewShown'>) {
-  const overviewShown = useEditor((state) => state.showOverview);
-  return <MenuBar {...props} overviewShown={overviewShown} />;
 }
 
 function ConnectedSummaryStrip() {
