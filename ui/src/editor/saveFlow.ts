@@ -8,7 +8,7 @@ import { playlistForSave } from './save';
 import type { EditorState } from './state';
 
 // Names this tool in the files it writes.
-export const AUTHORED_WITH = `Brivo Rezevi ${__APP_VERSION__}`;
+export const AUTHORED_WITH = `${__APP_NAME__} ${__APP_VERSION__}`;
 
 export const UNSAVED_CHANGES_BOX: MessageBoxRequest = {
   title: 'Unsaved changes',

@@ -112,7 +112,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
         simulatePlayback: () => simulator.update(openSimulator),
         about: async () => {
           const version = await host.version().catch(() => 'unknown');
-          await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
+          await host.messageBox({ title: `About ${__APP_NAME__}`, text: `${__APP_NAME__} ${version}`, kind: 'info' });
         },
       }),
     [flow, host, store, simulator, returnToStart, openPlayRootByPath, rememberView],
