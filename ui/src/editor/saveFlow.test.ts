@@ -170,27 +170,19 @@ describe('unsaved-changes guard', () => {
 
 describe('one save at a time', () => {
   // A host that, like the real one, refuses a save whose version stamp is not the one on
-  // disk, and gives every write a new stamp. Each write waits until the test lets it go.
+  // disk, and gives every write a new stamp. A write finishes only after the page has had
+  // its turn, so a second save asked for at once overlaps the first.
   function stampingHarness(answers: string[] = []) {
     let onDisk = 0;
-    const pending: (() => void)[] = [];
     const h = harness(playlist('a.mp4', [video('a.mp4')]), answers, async () => {
-      await new Promise<void>((resolve) => pending.push(resolve));
-      if ((h.sent.at(-1) as SaveArgs).versionStamp !== `v${onDisk}`) {
-        throw { kind: 'changed_on_disk', message: 'changed', version_stamp: `v${onDisk}` };
-      }
+      const { versionStamp } = h.sent.at(-1) as SaveArgs;
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (versionStamp !== `v${onDisk}`) throw { kind: 'changed_on_disk', message: 'changed', version_stamp: `v${onDisk}` };
       onDisk += 1;
       return `v${onDisk}`;
     });
     h.edit((s) => ({ ...s, versionStamp: 'v0' }));
-    // Lets the writes go one by one as they arrive, until `count` have been written.
-    const release = async (count: number) => {
-      for (let n = 0; n < count; n++) {
-        await vi.waitFor(() => expect(pending.length).toBeGreaterThan(0));
-        pending.shift()!();
-      }
-    };
-    return { ...h, release, written: () => onDisk };
+    return { ...h, written: () => onDisk };
   }
 
   it.each([
@@ -198,10 +190,7 @@ describe('one save at a time', () => {
     ['Save, then the close guard’s OK', ['OK'], (h: ReturnType<typeof stampingHarness>) => h.flow.guardUnsavedChanges()],
   ])('%s quickly: the second waits for the first, finds nothing left to save and is done', async (_, answers, second) => {
     const h = stampingHarness(answers);
-    const first = h.flow.save();
-    const later = second(h);
-    await h.release(1);
-    expect(await Promise.all([first, later])).toEqual([true, true]);
+    expect(await Promise.all([h.flow.save(), second(h)])).toEqual([true, true]);
     expect(h.written()).toBe(1);
     expect(h.boxes.filter((box) => box !== UNSAVED_CHANGES_BOX)).toEqual([]);
     expect(h.state()).toMatchObject({ isDirty: false, versionStamp: 'v1', saving: false, busy: false });
@@ -210,12 +199,9 @@ describe('one save at a time', () => {
   it('an edit made while the first is under way is written by the second, with the stamp the first received', async () => {
     const h = stampingHarness();
     const first = h.flow.save();
-    await vi.waitFor(() => expect(h.sent).toHaveLength(1));
+    expect(h.sent).toHaveLength(1);
     h.edit((s) => updateFields(s, 'a.mp4', { volume: 50 }));
-    const second = h.flow.save();
-    const third = h.flow.save();
-    await h.release(2);
-    expect(await Promise.all([first, second, third])).toEqual([true, true, true]);
+    expect(await Promise.all([first, h.flow.save(), h.flow.save()])).toEqual([true, true, true]);
     expect((h.sent as SaveArgs[]).map((args) => args.versionStamp)).toEqual(['v0', 'v1']);
     expect((h.sent as SaveArgs[])[1]!.playlist.playlist[0]).toMatchObject({ volume: 50 });
     expect(h.boxes).toEqual([]);
