@@ -5,6 +5,7 @@ import { createDesktopAdapter } from '../host/desktopAdapter';
 import { createHost } from '../host/host';
 import { createWebAdapter } from '../host/webAdapter';
 import { hostThumbnailServices } from './hostServices';
+import { createRequestLimiter } from './requestLimiter';
 
 const page = 'http://127.0.0.1:4173/index.html?token=t%2B1';
 const fakeWindow = { document: { baseURI: page } } as unknown as Window;
@@ -15,14 +16,14 @@ const adapters: [string, HostAdapter][] = [
 
 describe('the file path the thumbnail command gets', () => {
   it.each(adapters)('is the path the %s made the media URL of', (_, adapter) => {
-    const services = hostThumbnailServices(createHost(adapter, new EventTarget()), fakeWindow);
+    const services = hostThumbnailServices(createHost(adapter, new EventTarget()), fakeWindow, createRequestLimiter(1));
     for (const path of ['C:\\plays\\lobby/videos/a #1.mp4', '/srv/plays/vidéos/b?%.webm']) {
       expect(services.filePath(adapter.mediaUrl(path))).toBe(path);
     }
   });
 
   it('is none for a page address outside the browser host\'s media', () => {
-    const services = hostThumbnailServices(createHost(adapters[1]![1], new EventTarget()), fakeWindow);
+    const services = hostThumbnailServices(createHost(adapters[1]![1], new EventTarget()), fakeWindow, createRequestLimiter(1));
     expect(services.filePath('/assets/index.js')).toBeNull();
   });
 });

@@ -19,8 +19,11 @@ export type NativeSystem = 'windows' | 'macos' | 'linux';
 /** Everything the cache reaches outside itself, so that tests can stand in for each. */
 export interface ThumbnailServices {
   platform(): ThumbnailPlatform;
-  /** Sends the system's thumbnail command; resolves with its value, rejects with its failure. */
-  generateNative(system: NativeSystem, filePath: string): Promise<unknown>;
+  /**
+   * Sends the system's thumbnail command; resolves with its value, rejects with its failure.
+   * `signal` withdraws it: unsent, it is never sent; sent, the host may drop it.
+   */
+  generateNative(system: NativeSystem, filePath: string, signal: AbortSignal): Promise<unknown>;
   filePath(mediaUrl: string): string | null;
   /** Starts a frame grab; the returned function cancels it. */
   grabFrame(mediaUrl: string, done: (outcome: GrabOutcome) => void): () => void;
@@ -43,8 +46,10 @@ function picture(url: string): VideoThumbnail {
 
 /**
  * Makes the picture for a media URL that `answerAtOnce` left unknown, stores the answer and
- * tells `deliver`. The returned function withdraws the request: a native answer that comes
- * later is still stored but no longer delivered; a frame grab is stopped and stores nothing.
+ * tells `deliver`. The returned function withdraws the request: a native request not yet
+ * sent never goes and one under way is withdrawn at the host, and a picture that comes all
+ * the same is stored but no longer delivered; a failure after that is not stored, since it
+ * may be the withdrawal itself; a frame grab is stopped and stores nothing.
  */
 export function requestThumbnail(
   cache: ThumbnailCache,
@@ -69,18 +74,22 @@ export function requestThumbnail(
       fail(`could not derive file path for ${mediaUrl}`);
       return () => {};
     }
+    const withdrawal = new AbortController();
     let sent: Promise<unknown>;
     try {
-      sent = services.generateNative(platform, filePath);
+      sent = services.generateNative(platform, filePath, withdrawal.signal);
     } catch (error) {
       sent = Promise.reject(error);
     }
     sent.then(
       (value) => settle(typeof value === 'string' && value !== '' ? picture(value) : UNAVAILABLE),
-      (error: unknown) => fail(`native generation failed: ${errorText(error)} for ${mediaUrl}`),
+      (error: unknown) => {
+        if (wanted) fail(`native generation failed: ${errorText(error)} for ${mediaUrl}`);
+      },
     );
     return () => {
       wanted = false;
+      withdrawal.abort();
     };
   }
 

@@ -4,6 +4,7 @@ import { documentGrabEnvironment, grabFrame } from './frameGrab';
 import { filePathFromMediaUrl } from './mediaFilePath';
 import type { MediaUrlForm } from './mediaFilePath';
 import { browserPlatformReport, thumbnailPlatform } from './platform';
+import type { RequestLimiter } from './requestLimiter';
 import type { NativeSystem, ThumbnailServices } from './thumbnailCache';
 
 const nativeCommands = {
@@ -23,13 +24,13 @@ function mediaUrlForm(host: Pick<Host, 'mediaUrl'>, base: string): MediaUrlForm 
   }
 }
 
-/** The cache's reach into this page and its host. */
-export function hostThumbnailServices(host: Pick<Host, 'invoke' | 'mediaUrl'>, win: Window): ThumbnailServices {
+/** The cache's reach into this page and its host; the host's thumbnails go out through `limiter`. */
+export function hostThumbnailServices(host: Pick<Host, 'invoke' | 'mediaUrl'>, win: Window, limiter: RequestLimiter): ThumbnailServices {
   const platform = thumbnailPlatform(browserPlatformReport());
   let form: MediaUrlForm | undefined;
   return {
     platform: () => platform,
-    generateNative: (system, filePath) => nativeCommands[system](host, filePath),
+    generateNative: (system, filePath, signal) => limiter.send((sent) => nativeCommands[system](host, filePath, sent), signal),
     filePath: (mediaUrl) => filePathFromMediaUrl(mediaUrl, (form ??= mediaUrlForm(host, win.document.baseURI))),
     grabFrame: (mediaUrl, done) => grabFrame(mediaUrl, documentGrabEnvironment(win.document), done),
     logError: (line) => console.error(line),

@@ -12,12 +12,12 @@ const JPEG = 'data:image/jpeg;base64,/9j/4AAQ';
 
 // Services whose answers the test hands out by hand, in any order.
 function fakeServices(platform: ThumbnailPlatform, filePath: (url: string) => string | null = () => PATH) {
-  const sent: { system: string; filePath: string; answer(value: unknown): void; refuse(error: unknown): void }[] = [];
+  const sent: { system: string; filePath: string; signal: AbortSignal; answer(value: unknown): void; refuse(error: unknown): void }[] = [];
   const grabs: { url: string; done(outcome: GrabOutcome): void; cancelled: boolean }[] = [];
   const log: string[] = [];
   const services: ThumbnailServices = {
     platform: () => platform,
-    generateNative: (system, path) => new Promise((answer, refuse) => sent.push({ system, filePath: path, answer, refuse })),
+    generateNative: (system, path, signal) => new Promise((answer, refuse) => sent.push({ system, filePath: path, signal, answer, refuse })),
     filePath,
     grabFrame: (url, done) => {
       const grab = { url, done, cancelled: false };
@@ -130,6 +130,18 @@ describe('views that go away or ask together', () => {
     await settled();
     expect(delivered).toEqual([]);
     expect(cache.get(U)).toEqual({ state: 'picture', url: PNG });
+  });
+
+  it('a native request for a view that left is withdrawn at the host; the refusal that follows is neither stored nor logged', async () => {
+    const { services, sent, log } = fakeServices('linux');
+    const cache: ThumbnailCache = new Map();
+    const { delivered, withdraw } = view(cache, U, services);
+    expect(sent[0]!.signal.aborted).toBe(false);
+    withdraw();
+    expect(sent[0]!.signal.aborted).toBe(true);
+    sent[0]!.refuse('withdrawn before it was read');
+    await settled();
+    expect([delivered, cache.has(U), log]).toEqual([[], false, []]);
   });
 
   it('a frame grab for a view that left is stopped and stores nothing', () => {
