@@ -210,7 +210,7 @@ void print_load_memory() {
     const fs::path root = fixture().json_root;
     const std::string path = (root / "playlist.brv").string();
     commands::HostContext context;
-    commands::WorkerPool workers(1);
+    commands::Workers workers(1);
     commands::Dispatcher dispatcher(commands::command_table(), context, workers, nullptr);
     std::vector<double> ratios, tree_ratios;
     for (int round = 0; round < 3; ++round) {

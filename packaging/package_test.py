@@ -107,7 +107,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_installs_the_programs_desktop_files_icons_and_notices(self):
         expected = [
-            'bin/brivo-rezevi', 'bin/brivo-rezevi-web', 'bin/brivo-rezevi-media-worker',
+            'bin/brivo-rezevi', 'bin/brivo-rezevi-web', 'libexec/brivo-rezevi/brivo-rezevi-media-worker',
             f'share/applications/{self.app_id}.desktop', f'share/metainfo/{self.app_id}.metainfo.xml',
             'share/doc/brivo-rezevi/copyright', 'share/doc/brivo-rezevi/THIRD-PARTY-NOTICES.txt',
         ] + [f'share/icons/hicolor/{s}x{s}/apps/{self.app_id}.png' for s in (32, 48, 128, 256)]
@@ -141,6 +141,12 @@ class DebianPackage(unittest.TestCase):
         answer = run([os.path.join(self.usr, 'bin/brivo-rezevi-web'), 'invoke', 'validate_play_root',
                       json.dumps({'path': root})], env=self.isolated_env())
         self.assertEqual(json.loads(answer), VALID)
+
+    def test_installed_host_finds_its_media_helper_in_libexec(self):
+        video = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'backend', 'media', 'testdata', 'tiny.ogv')
+        answer = run([os.path.join(self.usr, 'bin/brivo-rezevi-web'), 'invoke', 'probe_media_duration',
+                      json.dumps({'filePath': os.path.abspath(video)})], env=self.isolated_env())
+        self.assertEqual(json.loads(answer), {'ok': 1000})
 
     def test_installed_desktop_program_paints_its_window_and_opens_the_folder_it_was_given(self):
         from x11 import X11

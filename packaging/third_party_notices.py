@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the third-party notices of one package from packaging/third_party.json.
 
-usage: third_party_notices.py linux|windows SOURCE-ROOT VERSION OUT
+usage: third_party_notices.py linux|windows SOURCE-ROOT PRODUCT-NAME VERSION OUT
 
 Licence texts are read from the build machine (Debian's copyright files, the UI's
 node_modules) and from the repository. A text that cannot be found, or an npm package that
@@ -48,18 +48,18 @@ def licence_text(source, source_root):
     raise SystemExit(f'third_party.json: no licence text at {source!r} (looked for {", ".join(map(str, candidates)) or name})')
 
 
-def notices(target, source_root, version):
+def notices(target, source_root, product, version):
     listing = json.loads((source_root / 'packaging' / 'third_party.json').read_text())['libraries']
     listed_npm = {name for entry in listing for name in entry.get('npm', [])}
     unlisted = sorted(shipped_npm_packages(source_root) - listed_npm)
     if unlisted:
         raise SystemExit('packaging/third_party.json lists no notice for the UI\'s npm packages: ' + ', '.join(unlisted))
     chosen = [entry for entry in listing if target in entry['in']]
-    lines = [f'Brivo Rezevi {version}: third-party notices for {PACKAGES[target]}', '',
-             'Brivo Rezevi is built with the libraries below. Each is used under the licence named beside it;',
+    lines = [f'{product} {version}: third-party notices for {PACKAGES[target]}', '',
+             f'{product} is built with the libraries below. Each is used under the licence named beside it;',
              'the licence texts and copyright notices follow the list.', '']
     for number, entry in enumerate(chosen, 1):
-        how = 'compiled into Brivo Rezevi' if entry['bundled'] else 'linked from Debian\'s shared libraries'
+        how = f'compiled into {product}' if entry['bundled'] else 'linked from Debian\'s shared libraries'
         lines.append(f'{number:2}. {entry["name"]}: {entry["license"]}; {how}. {entry["url"]}')
     printed = {}
     for number, entry in enumerate(chosen, 1):
@@ -76,11 +76,11 @@ def notices(target, source_root, version):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[0] not in PACKAGES:
+    if len(argv) != 5 or argv[0] not in PACKAGES:
         print(__doc__, file=sys.stderr)
         return 2
-    target, source_root, version, out = argv[0], Path(argv[1]), argv[2], Path(argv[3])
-    text = notices(target, source_root, version)
+    target, source_root, product, version, out = argv[0], Path(argv[1]), argv[2], argv[3], Path(argv[4])
+    text = notices(target, source_root, product, version)
     if target == 'windows':
         text = text.replace('\n', '\r\n')  # Notepad of older Windows shows one long line otherwise
     out.write_bytes(text.encode('utf-8'))

@@ -41,6 +41,7 @@ class X11:
         lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         lib.XFlush.argtypes = [ctypes.c_void_p]
+        lib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
         lib.XFree.argtypes = [ctypes.c_void_p]
         lib.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
         lib.XGetWindowProperty.argtypes = [
@@ -90,6 +91,39 @@ class X11:
                 titled[name.value.decode()] = window
                 self.lib.XFree(name)
         return titled
+
+    def title_of(self, window):
+        """The window's title (WM_NAME), or None."""
+        name = ctypes.c_char_p()
+        if not self.lib.XFetchName(self.display, window, ctypes.byref(name)) or name.value is None:
+            return None
+        try:
+            return name.value.decode()
+        finally:
+            self.lib.XFree(name)
+
+    def window_with_role(self, role):
+        """The top-level window whose WM_WINDOW_ROLE is `role`, or None: unlike a title, a
+        role names a program's window for as long as it lives."""
+        atom = self.lib.XInternAtom(self.display, b'WM_WINDOW_ROLE', 0)
+        for window in self.top_windows():
+            kind, unit, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.c_void_p()
+            if self.lib.XGetWindowProperty(self.display, window, atom, 0, 64, 0, 31,  # XA_STRING
+                                           ctypes.byref(kind), ctypes.byref(unit), ctypes.byref(count),
+                                           ctypes.byref(after), ctypes.byref(data)) != 0 or not data.value:
+                continue
+            try:
+                if ctypes.string_at(data, count.value).decode() == role:
+                    return window
+            finally:
+                self.lib.XFree(data)
+        return None
+
+    def rename(self, window, title):
+        """Gives `window` another title (WM_NAME), as if its program had set it."""
+        self.lib.XStoreName(self.display, window, title.encode())
+        self.lib.XFlush(self.display)
 
     def transient_for(self, window):
         """The window that `window` is a dialog of (WM_TRANSIENT_FOR), or None."""

@@ -10,7 +10,7 @@ import tseslint from 'typescript-eslint';
 const LAYERS = [
   ['playlist', 'state', 'names'],
   ['host'],
-  ['thumbnails'],
+  ['media'],
   ['editor'],
   ['library', 'canvas', 'inspector', 'simulator'],
   ['shell'],

@@ -18,7 +18,9 @@
 
 namespace brivo::commands {
 
-enum class Kind { sync, async };
+// Where a command runs: on the calling thread; on a thread of its own, since it waits for
+// the author (a picker); or on the media queue, since it waits for a media file to be read.
+enum class Kind { sync, picker, media };
 
 // A command's success value: a JSON value, or one already written as compact JSON text. A
 // large playlist is answered as text: its tree would take several times the text's size.

@@ -9,13 +9,15 @@
 #include "playlist/writing.hpp"
 #include "settings/settings.hpp"
 #include "settings/view_memory.hpp"
-#include "thumbnail/thumbnail.hpp"
 
 namespace brivo::commands {
 namespace {
 
-// A thumbnail as the page takes it: its data URL, null for none, or the failure text.
-CommandResult thumbnail_answer(thumbnail::Thumbnail thumbnail) {
+// The reader's thumbnail as the page takes it (its data URL, null for none, or the failure
+// text), when the reader makes thumbnails of this kind; null otherwise, without looking.
+CommandResult thumbnail_answer(HostContext& context, media::ThumbnailKind kind, const std::string& file_path) {
+    if (!context.media || context.media->thumbnail_kind() != kind) return Json(nullptr);
+    media::Thumbnail thumbnail = context.media->video_thumbnail(file_path);
     if (!thumbnail) return Failure{Json(std::move(thumbnail.error()))};
     return thumbnail.value() ? Json(std::move(*thumbnail.value())) : Json(nullptr);
 }
@@ -44,22 +46,22 @@ std::vector<Command> command_table() {
             return CommandValue::written(play_root::scan_answer_text(play_root::scan_play_root(path)));
         },
         arg<std::string>("path")));
-    // The Shell's thumbnail as a PNG data URL. Every Windows call in it blocks, so it runs on
-    // a worker; builds for other systems answer null without looking at the path.
+    // The Shell's thumbnail as a PNG data URL, from the host's media reader on Windows.
+    // Every Windows call in it blocks, so it waits on the media queue; builds for other
+    // systems answer null without looking at the path.
     table.push_back(command(
-        "generate_video_thumbnail_windows", Kind::async,
-        [](HostContext&, std::string file_path) -> CommandResult {
-            return thumbnail_answer(thumbnail::generate_video_thumbnail_windows(file_path));
+        "generate_video_thumbnail_windows", Kind::media,
+        [](HostContext& context, std::string file_path) -> CommandResult {
+            return thumbnail_answer(context, media::ThumbnailKind::shell, file_path);
         },
         arg<std::string>("filePath")));
     // A frame decoded with GStreamer as a PNG data URL, made by the host's media reader (a
-    // helper process on Linux); the answer may take up to its time limit, so it waits on a
-    // worker. Builds for other systems answer null without looking.
+    // helper process on Linux); the answer may take up to its time limit, so it waits on
+    // the media queue. Builds for other systems answer null without looking.
     table.push_back(command(
-        "generate_video_thumbnail_linux", Kind::async,
+        "generate_video_thumbnail_linux", Kind::media,
         [](HostContext& context, std::string file_path) -> CommandResult {
-            if (!context.media) return Json(nullptr);
-            return thumbnail_answer(context.media->video_thumbnail(file_path));
+            return thumbnail_answer(context, media::ThumbnailKind::decoded, file_path);
         },
         arg<std::string>("filePath")));
     // No macOS thumbnail service is written yet, so the answer is always null (the page
@@ -69,15 +71,15 @@ std::vector<Command> command_table() {
         [](HostContext&, std::string) -> CommandResult { return Json(nullptr); }, arg<std::string>("filePath")));
 
     // --- Pickers and media access -------------------------------------------------------
-    // The pickers wait on a worker for the author's choice; a host without a dialog
-    // service behaves as if the author cancelled.
-    table.push_back(command("pick_play_root_folder", Kind::async, [](HostContext& context) -> CommandResult {
+    // The pickers wait on threads of their own for the author's choice, never behind media
+    // reads; a host without a dialog service behaves as if the author cancelled.
+    table.push_back(command("pick_play_root_folder", Kind::picker, [](HostContext& context) -> CommandResult {
         auto folder = context.dialogs ? context.dialogs->pick_folder(*context.caller) : std::nullopt;
         if (!folder) return Json(nullptr);
         return Json(play_root::to_valid_utf8(*folder));
     }));
     table.push_back(command(
-        "pick_relink_file", Kind::async,
+        "pick_relink_file", Kind::picker,
         [](HostContext& context, std::string play_root, std::string subfolder) -> CommandResult {
             std::string expected = platform::join_path(play_root, subfolder);
             auto chosen =
@@ -181,10 +183,10 @@ std::vector<Command> command_table() {
     // --- end of settings, playlist load and save ----------------------------------------
 
     // --- Playback simulator --------------------------------------------------------------
-    // A video's length in milliseconds, or null where it cannot be told. On a worker: the
-    // host's media reader reads the file and may take up to its time limit.
+    // A video's length in milliseconds, or null where it cannot be told. On the media queue:
+    // the host's media reader reads the file and may take up to its time limit.
     table.push_back(command(
-        "probe_media_duration", Kind::async,
+        "probe_media_duration", Kind::media,
         [](HostContext& context, std::string file_path) -> CommandResult {
             auto duration = context.media ? context.media->media_duration(file_path) : std::nullopt;
             return duration ? Json(*duration) : Json(nullptr);

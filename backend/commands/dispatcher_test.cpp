@@ -4,13 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "commands/command_table.hpp"
-#include "common/testing/test_folder.hpp"
 
 namespace brivo::commands {
 namespace {
@@ -35,7 +33,7 @@ protected:
     }
 
     HostContext context;
-    WorkerPool workers{2};
+    Workers workers{2};
     Dispatcher dispatcher{command_table(), context, workers, [](std::function<void()> f) { f(); }};
 };
 
@@ -136,21 +134,21 @@ TEST(AsyncDispatch, AnswersFromTheWorkerThroughTheUiRoadInAnyOrder) {
     std::shared_future<void> slow_released = release_slow.get_future().share();
     std::vector<Command> table;
     table.push_back(command(
-        "slow", Kind::async,
+        "slow", Kind::media,
         [slow_released](HostContext&, std::string) -> CommandResult {
             slow_released.wait();
             return Json("slow");
         },
         arg<std::string>("x")));
     table.push_back(command(
-        "fast", Kind::async, [](HostContext&, std::string) -> CommandResult { return Json("fast"); },
+        "fast", Kind::media, [](HostContext&, std::string) -> CommandResult { return Json("fast"); },
         arg<std::string>("x")));
 
     std::mutex mutex;
     std::vector<std::string> delivered;
     int posts = 0;
     HostContext context;
-    WorkerPool workers{2};
+    Workers workers{2};
     Dispatcher dispatcher(std::move(table), context, workers, [&](std::function<void()> deliver) {
         {
             std::lock_guard lock(mutex);
@@ -182,20 +180,35 @@ TEST(AsyncDispatch, AnswersFromTheWorkerThroughTheUiRoadInAnyOrder) {
     EXPECT_EQ(delivered[1], R"({"ok":"slow"})");
 }
 
-// Thumbnails are made on the workers, several at once, each call answering for its own
-// path; a system answers null for every path of another system's command, and for a file
-// that is no video.
-TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
-    const auto folder = test_support::fresh_test_folder("brivo-thumbnail-dispatch");
-    const std::string video = (folder / "intro.mp4").string();
-    std::ofstream(video, std::ios::binary) << std::string(4096, '\0');
-    const std::string missing = (folder / "gone.mp4").string();
+// A reader that pictures each path by its name, noting what it was asked.
+class NamingReader final : public media::MediaReader {
+public:
+    unsigned reads_at_once() const override { return 2; }
+    media::ThumbnailKind thumbnail_kind() const override { return media::ThumbnailKind::decoded; }
+    std::optional<std::int64_t> media_duration(const std::string&) override { return std::nullopt; }
+    media::Thumbnail video_thumbnail(const std::string& path) override {
+        ++asked;
+        if (path.ends_with("gone.mp4")) return std::optional<std::string>();
+        return std::optional<std::string>("data:image/png;base64," + path);
+    }
+    std::atomic<int> asked{0};
+};
 
+// Thumbnails are made on the media queue, several at once, each call answering for its own
+// path; the command of another system's kind of thumbnail answers null without asking.
+TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
+    NamingReader reader;
     HostContext context;
-    WorkerPool workers{2};
+    context.media = &reader;
+    Workers workers{reader.reads_at_once()};
     Dispatcher dispatcher(command_table(), context, workers, [](std::function<void()> deliver) { deliver(); });
-    for (const std::string command : {"generate_video_thumbnail_windows", "generate_video_thumbnail_linux"}) {
-        const std::string paths[] = {video, missing, video, missing};
+    const struct {
+        const char* command;
+        bool asks;
+    } commands[] = {{"generate_video_thumbnail_windows", false}, {"generate_video_thumbnail_linux", true}};
+    for (const auto& [command, asks] : commands) {
+        reader.asked = 0;
+        const std::string paths[] = {"/show/videos/a.mp4", "/show/videos/gone.mp4", "/show/videos/b.mp4"};
         std::promise<std::string> answers[std::size(paths)];
         const auto caller = std::this_thread::get_id();
         std::atomic<int> answered_on_caller{0};
@@ -212,22 +225,11 @@ TEST(AsyncDispatch, ThumbnailCallsRunOnWorkersAndAnswerEachForItsOwnPath) {
             got.push_back(future.get());
         }
         EXPECT_EQ(answered_on_caller, 0) << command;
-#ifdef _WIN32
-        const bool pictured = command == "generate_video_thumbnail_windows";
-#else
-        const bool pictured = false;
-#endif
-        if (pictured) {
-            EXPECT_EQ(got[0].rfind(R"({"ok":"data:image/png;base64,iVBORw0KGgo)", 0), 0u) << got[0].substr(0, 80);
-            EXPECT_EQ(got[2], got[0]);
-        } else {
-            EXPECT_EQ(got[0], R"({"ok":null})") << command;
-            EXPECT_EQ(got[2], R"({"ok":null})") << command;
-        }
+        EXPECT_EQ(reader.asked, asks ? 3 : 0) << command;
+        EXPECT_EQ(got[0], asks ? R"({"ok":"data:image/png;base64,/show/videos/a.mp4"})" : R"({"ok":null})") << command;
         EXPECT_EQ(got[1], R"({"ok":null})") << command;
-        EXPECT_EQ(got[3], R"({"ok":null})") << command;
+        EXPECT_EQ(got[2], asks ? R"({"ok":"data:image/png;base64,/show/videos/b.mp4"})" : R"({"ok":null})") << command;
     }
-    test_support::remove_test_folder(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/abandonment.hpp"
 #include "common/result.hpp"
+#include "media/media_reader.hpp"
 
 namespace brivo::play_root {
 class MediaGrants;
@@ -26,18 +27,6 @@ public:
                                                  Abandonment& caller) = 0;
 };
 
-// Reads media files for the commands that look inside them. Called on worker threads, from
-// several at once; every answer comes within the reader's own time limit.
-class MediaReader {
-public:
-    virtual ~MediaReader() = default;
-    // The playing length in milliseconds, or nothing where it cannot be told.
-    virtual std::optional<std::int64_t> media_duration(const std::string& path) = 0;
-    // A frame of the video decoded here (the Linux thumbnail) as a PNG data URL, nothing
-    // when none can be had, or the failure text of its encoding.
-    virtual Result<std::optional<std::string>, std::string> video_thumbnail(const std::string& path) = 0;
-};
-
 // The running application, handed to commands that need it; never a JSON argument.
 struct HostContext {
     // Where settings.json lives.
@@ -46,7 +35,7 @@ struct HostContext {
     // The folders the media URL service may serve; shared with the service's threads.
     play_root::MediaGrants* grants = nullptr;
     // Without one, every length and decoded thumbnail is unknown.
-    MediaReader* media = nullptr;
+    media::MediaReader* media = nullptr;
     // The page that made the current call; abandoned when it goes before its answer (an
     // asynchronous call gets a context of its own).
     std::shared_ptr<Abandonment> caller = std::make_shared<Abandonment>();

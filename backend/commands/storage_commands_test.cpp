@@ -38,7 +38,7 @@ protected:
 
     fs::path base, root;
     HostContext context;
-    WorkerPool workers{1};
+    Workers workers{1};
     Dispatcher dispatcher{command_table(), context, workers, [](std::function<void()> f) { f(); }};
 };
 

@@ -62,6 +62,9 @@ struct CloseFind {
 };
 using FindHandle = UniqueHandle<HANDLE, CloseFind>;
 
+// Owns a library LoadLibraryExW loaded; FreeLibrary when it goes.
+using LibraryHandle = UniqueHandle<HMODULE, FreeWith<::FreeLibrary>>;
+
 // Owns a GDI object such as a bitmap; DeleteObject when it goes.
 using GdiObject = UniqueHandle<HGDIOBJ, FreeWith<::DeleteObject>>;
 

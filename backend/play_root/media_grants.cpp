@@ -36,12 +36,14 @@ Result<std::monostate, std::string> MediaGrants::grant(std::string_view folder) 
     return std::monostate{};
 }
 
-bool MediaGrants::allows(std::string_view path) const {
+std::optional<std::string> MediaGrants::allowed(std::string_view path) const {
     auto normalized = normalize_absolute_path(path);
-    if (!normalized) return false;
+    if (!normalized) return std::nullopt;
     std::lock_guard lock(mutex_);
-    return std::any_of(folders_.begin(), folders_.end(),
-                       [&](const std::string& folder) { return inside(folder, *normalized); });
+    const bool granted = std::any_of(folders_.begin(), folders_.end(),
+                                     [&](const std::string& folder) { return inside(folder, *normalized); });
+    if (!granted) return std::nullopt;
+    return normalized;
 }
 
 std::vector<std::string> MediaGrants::folders() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,10 +20,12 @@ public:
     // nothing.
     Result<std::monostate, std::string> grant(std::string_view folder);
 
-    // Whether an absolute path lies inside a granted folder, judged on the lexically
-    // normalised path, whole component by whole component. Links are not resolved: a
-    // play-root may link its media folders elsewhere and they are still served.
-    bool allows(std::string_view path) const;
+    // The lexically normalised form of an absolute path when it lies inside a granted
+    // folder, judged whole component by whole component; nothing otherwise. Links are not
+    // resolved: a play-root may link its media folders elsewhere and they are still served.
+    // The service opens the text it answers, so that the check and the open read one path.
+    std::optional<std::string> allowed(std::string_view path) const;
+    bool allows(std::string_view path) const { return allowed(path).has_value(); }
 
     std::vector<std::string> folders() const;
 

@@ -128,6 +128,9 @@ TEST(MediaGrants, GrantWholeFoldersRecursivelyAndNothingBeside) {
     EXPECT_FALSE(grants.allows("/plays/lobby/../secret.txt"));
     EXPECT_FALSE(grants.allows("/plays/Lobby/a.png"));
     EXPECT_FALSE(grants.allows("plays/lobby/a.png"));
+    // What the service opens is the normalised path that was judged, never the one given.
+    EXPECT_EQ(grants.allowed("/plays/x/../lobby//a.png"), std::optional<std::string>("/plays/lobby/a.png"));
+    EXPECT_EQ(grants.allowed("/plays/lobby/../secret.txt"), std::nullopt);
 }
 #endif
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "common/fnv1a.hpp"
+
 namespace brivo::playlist {
 
 namespace {
@@ -13,15 +15,6 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 // Longer than the coarsest time a file system keeps (two seconds on FAT), so that a change
 // after this long can no longer carry the same time as the version read.
 constexpr std::int64_t kRecent = 3 * kSecond;
-
-std::uint64_t fnv1a(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 bool needs_hash(const platform::FileVersion& version, std::int64_t now_ns) {
     return version.modified_ns % kSecond == 0 || now_ns - version.modified_ns < kRecent;
@@ -57,7 +50,7 @@ constexpr std::string_view kFormat = "1";
 
 VersionStamp stamp_of(const platform::FileVersion& version, std::string_view content, std::int64_t now) {
     VersionStamp stamp{version, std::nullopt};
-    if (needs_hash(version, now)) stamp.content_hash = fnv1a(content);
+    if (needs_hash(version, now)) stamp.content_hash = fnv1a_64(content);
     return stamp;
 }
 
@@ -102,7 +95,7 @@ Result<bool, std::string> still_matches(const VersionStamp& stamp, const std::st
     if (now.value() != stamp.file) return false;
     if (!stamp.file || !stamp.content_hash) return true;
     auto content = platform::read_file(path);
-    return content && fnv1a(content.value()) == *stamp.content_hash;
+    return content && fnv1a_64(content.value()) == *stamp.content_hash;
 }
 
 Result<VersionStamp, std::string> current_stamp(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/fnv1a.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
 #include "settings/settings.hpp"
@@ -14,23 +15,6 @@ namespace {
 // Positions sit three levels down; a deeper value would only risk the stack of the
 // recursive writers that turn it back into text.
 constexpr int kMaxDepth = 16;
-
-bool is_separator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
-std::uint64_t fnv1a_64(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 // Stops descending at the limit, so its own recursion stays bounded too.
 bool depth_within(const Json& value, int remaining) {
@@ -45,6 +29,7 @@ bool depth_within(const Json& value, int remaining) {
 }  // namespace
 
 std::string normalised_play_root(std::string_view play_root) {
+    const auto is_separator = platform::is_system_path_separator;
     std::string out;
     out.reserve(play_root.size());
     for (char c : play_root) {

@@ -99,7 +99,7 @@ describe('the inspector in the browser', () => {
     const items = [video('clip.webm', { time_triggers: triggers }), video('a.mp4', { time_triggers: triggers })];
     const root = makePlayRoot(mediaFiles, playlistText('clip.webm', items));
     // Recorded by Chromium without a length in its header; Chromium plays it as 2.898 s.
-    copyFileSync(new URL('../../backend/media_probe/testdata/recorded-without-length.webm', import.meta.url), join(root, 'videos/clip.webm'));
+    copyFileSync(new URL('../../backend/media/testdata/recorded-without-length.webm', import.meta.url), join(root, 'videos/clip.webm'));
     const { page, done } = await openEditor(root);
     const note = inspector(page).locator('.inspector-trigger-note');
     const marked = inspector(page).locator('.inspector-trigger-row--warning').getByRole('spinbutton', { name: 'elapsed_ms' });

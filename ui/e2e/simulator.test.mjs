@@ -6,7 +6,7 @@ import { it } from 'node:test';
 import { chromiumForFile, makePlayRoot, onWine, openPlayRootPage } from './support/harness.mjs';
 
 // A real one-second video, so the length comes from the file through the back end.
-const realVideo = new URL('../../backend/media_probe/testdata/tiny.ogv', import.meta.url);
+const realVideo = new URL('../../backend/media/testdata/tiny.ogv', import.meta.url);
 
 const playlistText = JSON.stringify({
   play_start: 'intro.ogv',

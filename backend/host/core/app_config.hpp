@@ -46,19 +46,6 @@ inline bool is_external_link(std::string_view uri) {
     return false;
 }
 
-// A host that cannot start (no display, no web view) says so on standard error in these
-// words, followed by the cause, and ends with a non-zero status.
-inline std::string fatal_text(std::string_view cause) {
-    return std::string(app::kProductName) + ": the application could not be run: " + std::string(cause);
-}
-
-// What the author is told when the page's process ended after the start, before the UI
-// starts again at the start screen.
-inline constexpr std::string_view kPageEndedTitle = "Editor stopped";
-inline constexpr std::string_view kPageEndedText =
-    "The editor stopped unexpectedly. Changes made since the last save are lost; the editor starts again at "
-    "the start screen.";
-
 struct AppIcon {
     int width;
     int height;

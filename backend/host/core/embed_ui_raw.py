@@ -6,12 +6,6 @@ Usage: embed_ui_raw.py DIST-DIR OUTPUT.cpp"""
 import os
 import sys
 
-TYPES = {
-    '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-    '.css': 'text/css; charset=utf-8', '.json': 'application/json', '.png': 'image/png',
-    '.svg': 'image/svg+xml', '.ico': 'image/x-icon', '.woff2': 'font/woff2',
-}
-
 
 def literal(data):
     """The bytes as string literals of a few KiB each: far quicker to compile than a list."""
@@ -38,8 +32,8 @@ def main():
         with open(os.path.join(dist, name), 'rb') as f:
             data = f.read()
         out.append('const char kData%d[] =\n%s;' % (i, literal(data)))
-        table.append('    {"%s", "%s", {reinterpret_cast<const unsigned char*>(kData%d), %d}, %d, false},'
-                     % (name, TYPES.get(os.path.splitext(name)[1], 'application/octet-stream'), i, len(data), len(data)))
+        table.append('    {"%s", {reinterpret_cast<const unsigned char*>(kData%d), %d}, %d, false},'
+                     % (name, i, len(data), len(data)))
     out += ['}  // namespace', '', 'extern const UiFile kUiFiles[] = {'] + table + [
         '};', 'extern const std::size_t kUiFileCount = %d;' % len(files), '', '}  // namespace brivo::host::generated', '']
     with open(output, 'w') as f:

@@ -14,20 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string content_type(const fs::path& path) {
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},   {".json", "application/json"},
-        {".png", "image/png"},                 {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"},              {".woff2", "font/woff2"},
-    };
-    std::string extension = path.extension().string();
-    for (const auto& [known, type] : kTypes) {
-        if (extension == known) return type;
-    }
-    return "application/octet-stream";
-}
-
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -74,7 +60,7 @@ int main(int argc, char** argv) {
         }
         out << "\n};\n";
         std::string relative = files[i].lexically_relative(dist).generic_string();
-        table << "    {\"" << relative << "\", \"" << content_type(files[i]) << "\", {kData" << i << ", "
+        table << "    {\"" << relative << "\", {kData" << i << ", "
               << compressed_size << "}, " << data.size() << "},\n";
     }
     out << "}  // namespace\n\nextern const UiFile kUiFiles[] = {\n"

@@ -5,6 +5,8 @@
 #endif
 
 #include "host/core/app_config.hpp"
+#include "host/core/content_type.hpp"
+#include "host/core/host_texts.hpp"
 
 namespace brivo::host {
 
@@ -39,6 +41,26 @@ std::optional<std::string> decompress(const UiFile& file) {
     if (status != BROTLI_DECODER_RESULT_SUCCESS || size != file.size) return std::nullopt;
     return out;
 #endif
+}
+
+UiFileResponse serve_ui_file(std::string_view request_path) {
+    request_path = request_path.substr(0, request_path.find_first_of("?#"));
+    const UiFile* file = find_ui_file(request_path);
+    std::optional<std::string> body = file ? decompress(*file) : std::nullopt;
+    UiFileResponse response;
+    if (body) {
+        response.status = 200;
+        response.body = std::move(*body);
+        response.headers.emplace_back("Content-Type", content_type(file->path));
+    } else {
+        response.body = std::string(kNotFoundText);
+        response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+    }
+    response.headers.emplace_back("Content-Length", std::to_string(response.body.size()));
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    // The files change with the program, under the same names.
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    return response;
 }
 
 }  // namespace brivo::host

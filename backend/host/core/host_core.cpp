@@ -6,7 +6,7 @@
 #include "commands/command_table.hpp"
 #include "common/answer.hpp"
 #include "common/app_config.hpp"
-#include "media_worker/media_reader.hpp"
+#include "media/media_reader.hpp"
 
 namespace brivo::host {
 
@@ -21,9 +21,9 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.settings_dir = std::move(settings_dir);
     context_.dialogs = &platform.dialogs();
     context_.grants = &grants_;
-    media_ = media_worker::system_media_reader();
+    media_ = media::system_media_reader();
     context_.media = media_.get();
-    workers_ = std::make_unique<commands::WorkerPool>();
+    workers_ = std::make_unique<commands::Workers>(media_->reads_at_once());
     dispatcher_ = std::make_unique<commands::Dispatcher>(
         commands::command_table(), context_, *workers_,
         [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); });

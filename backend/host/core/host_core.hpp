@@ -18,7 +18,7 @@ namespace brivo::host {
 class HostCore {
 public:
     HostCore(HostPlatform& platform, std::string settings_dir);
-    // Finishes the worker pool first: a task still running may post its answer.
+    // Ends the workers first: a task still running may post its answer.
     ~HostCore();
     HostCore(const HostCore&) = delete;
     HostCore& operator=(const HostCore&) = delete;
@@ -55,9 +55,9 @@ private:
     HostPlatform& platform_;
     play_root::MediaGrants grants_;
     // Outlives the workers, whose tasks may be asking it.
-    std::unique_ptr<commands::MediaReader> media_;
+    std::unique_ptr<media::MediaReader> media_;
     commands::HostContext context_;
-    std::unique_ptr<commands::WorkerPool> workers_;
+    std::unique_ptr<commands::Workers> workers_;
     std::unique_ptr<commands::Dispatcher> dispatcher_;
     bool close_subscribed_ = false;
     std::optional<std::string> start_play_root_;

@@ -9,6 +9,7 @@
 
 #include "common/testing/shared_cases.hpp"
 #include "host/core/app_config.hpp"
+#include "host/core/content_type.hpp"
 #include "host/core/embedded_ui.hpp"
 
 namespace brivo::host {
@@ -245,9 +246,10 @@ TEST(EmbeddedUi, HoldsTheEntryDocumentOneScriptOneStyleSheetAndPictures) {
         auto contents = decompress(file);
         ASSERT_TRUE(contents);
         EXPECT_EQ(contents->size(), file.size);
-        scripts += file.content_type.starts_with("text/javascript");
-        styles += file.content_type.starts_with("text/css");
-        pictures += file.content_type.starts_with("image/");
+        std::string_view type = content_type(file.path);
+        scripts += type == "text/javascript; charset=utf-8";
+        styles += type == "text/css; charset=utf-8";
+        pictures += type.starts_with("image/");
     }
     EXPECT_EQ(scripts, 1);
     EXPECT_EQ(styles, 1);
@@ -259,6 +261,39 @@ TEST(EmbeddedUi, HoldsTheEntryDocumentOneScriptOneStyleSheetAndPictures) {
     EXPECT_NE(decompress(*entry)->find("<div id=\"root\">"), std::string::npos);
     EXPECT_EQ(find_ui_file("/index.html"), entry);
     EXPECT_EQ(find_ui_file("/missing.js"), nullptr);
+}
+
+TEST(EmbeddedUi, ServesAFileItsPathNamesOrNotFound) {
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const std::string entry = *decompress(*find_ui_file("/"));
+    const auto headers = [](std::string type, std::size_t length) {
+        return Headers{{"Content-Type", std::move(type)},
+                       {"Content-Length", std::to_string(length)},
+                       {"X-Content-Type-Options", "nosniff"},
+                       {"Cache-Control", "no-cache"}};
+    };
+    const Headers found = headers("text/html; charset=utf-8", entry.size());
+    const Headers not_found = headers("text/plain; charset=utf-8", 9);
+    const struct {
+        const char* path;
+        int status;
+        const Headers& headers;
+    } cases[] = {
+        {"/", 200, found},
+        {"", 200, found},
+        {"/index.html", 200, found},
+        {"index.html?token=abc#top", 200, found},
+        {"/?token=abc", 200, found},
+        {"/missing.js", 404, not_found},
+        {"/index.html/", 404, not_found},
+        {"/INDEX.HTML", 404, not_found},
+    };
+    for (const auto& c : cases) {
+        UiFileResponse response = serve_ui_file(c.path);
+        EXPECT_EQ(response.status, c.status) << c.path;
+        EXPECT_EQ(response.headers, c.headers) << c.path;
+        EXPECT_EQ(response.body, c.status == 200 ? entry : "Not found") << c.path;
+    }
 }
 
 TEST(AppConfig, IconIs32By32Rgba) {

@@ -9,11 +9,13 @@
 //   transport  - hand every request the page sends (JSON text, the shape in
 //                ui/src/host/protocol.ts) to HostCore::handle_message on the UI thread and
 //                send back the text it replies with, exactly once; serve
-//                HostCore::serve_media for media URLs and find_ui_file/decompress
-//                (embedded_ui.hpp) for the UI's files.
+//                HostCore::serve_media for media URLs and serve_ui_file (embedded_ui.hpp)
+//                for the UI's files.
 //   window     - the operations below, called on the UI thread; on a close request from
 //                the host's own side (a window's close button, Alt+F4) ask
-//                HostCore::close_requested whether to close.
+//                HostCore::close_requested whether to close. A desktop host hands what
+//                its web view reports about the page to a PageLifecycle
+//                (page_lifecycle.hpp) and carries out what it decides.
 //   dialogs    - commands::DialogService, called on a worker thread that waits for the
 //                author's choice; the host shows the dialog on its UI thread.
 //

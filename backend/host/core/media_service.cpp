@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "common/path_text.hpp"
+#include "host/core/content_type.hpp"
 #include "host/core/header_text.hpp"
-#include "play_root/path_rules.hpp"
 
 namespace brivo::host {
 
@@ -99,26 +99,8 @@ std::string MediaResponse::read_all() const {
 }
 
 std::string media_content_type(std::string_view path) {
-    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"png", "image/png"},        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},        {"webp", "image/webp"},       {"bmp", "image/bmp"},
-        {"avif", "image/avif"},      {"svg", "image/svg+xml"},     {"ico", "image/x-icon"},
-        {"tif", "image/tiff"},       {"tiff", "image/tiff"},       {"mp4", "video/mp4"},
-        {"m4v", "video/mp4"},        {"mov", "video/quicktime"},   {"webm", "video/webm"},
-        {"mkv", "video/x-matroska"}, {"avi", "video/x-msvideo"},   {"wmv", "video/x-ms-wmv"},
-        {"mpg", "video/mpeg"},       {"mpeg", "video/mpeg"},       {"ogv", "video/ogg"},
-        {"ts", "video/mp2t"},        {"mp3", "audio/mpeg"},        {"wav", "audio/wav"},
-    };
-    auto slash = path.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    auto dot = name.rfind('.');
-    if (dot != std::string_view::npos) {
-        std::string_view extension = name.substr(dot + 1);
-        for (const auto& [known, type] : kTypes) {
-            if (iequals(extension, known)) return std::string(type);
-        }
-    }
-    return "application/octet-stream";
+    std::string_view type = content_type(path);
+    return std::string(is_media_type(type) ? type : "application/octet-stream");
 }
 
 std::string http_date(std::int64_t seconds) {
@@ -158,8 +140,8 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     if (has_nul(*decoded)) return refusal(400, "Malformed media URL");
     // The check and the open use the same normalised text, so ".." cannot climb out
     // after the check; links below a granted folder are followed on purpose.
-    auto path = play_root::normalize_absolute_path(*decoded);
-    if (!path || !grants.allows(*path)) return refusal(403, "Forbidden");
+    auto path = grants.allowed(*decoded);
+    if (!path) return refusal(403, "Forbidden");
 
     // Opened without blocking, so that a FIFO in a granted folder cannot hold the request.
     auto opened = platform::ReadOnlyFile::open(*path);

@@ -230,6 +230,9 @@ TEST(MediaContentType, FollowsTheExtensionWhateverItsCase) {
         {"/a/b.webp", "image/webp"},        {"/a/b.mp4", "video/mp4"},     {"/a/b.MOV", "video/quicktime"},
         {"/a/b.webm", "video/webm"},        {"/a.png/b", "application/octet-stream"},
         {"C:\\a.d\\b.gif", "image/gif"},    {"/a/b.tar.mkv", "video/x-matroska"},
+        // Pages, scripts and style sheets in a play-root are served as bytes, never run.
+        {"/a/b.html", "application/octet-stream"}, {"/a/b.JS", "application/octet-stream"},
+        {"/a/b.css", "application/octet-stream"},  {"/a/b.json", "application/octet-stream"},
     };
     for (const auto& [path, type] : cases) EXPECT_EQ(media_content_type(path), type) << path;
 }

@@ -21,6 +21,8 @@ struct MessageBox {
     Buttons buttons = Buttons::ok;
     // For Buttons::custom, the labels in the roles yes, no and cancel, in that order.
     std::array<std::string, 3> labels;
+
+    bool operator==(const MessageBox&) const = default;
 };
 
 // From {"text":…, "title"?:…, "kind"?:…, "buttons"?:…}; the failure text otherwise.

@@ -12,6 +12,8 @@
 #include "host/core/app_config.hpp"
 #include "host/core/embedded_ui.hpp"
 #include "host/core/host_core.hpp"
+#include "host/core/host_texts.hpp"
+#include "host/core/page_lifecycle.hpp"
 #include "host/gtk/glib_ptr.hpp"
 #include "host/gtk/main_window.hpp"
 #include "host/gtk/native_dialogs.hpp"
@@ -28,45 +30,50 @@ int fatal(const std::string& cause) {
     return 1;
 }
 
-// Watches the page. Until the UI has loaded once, a failure to load it (or a web process
-// that dies) means the application cannot run. Afterwards a web process that dies (out of
-// memory, a driver fault) would leave the window blank: the author is told what was lost
-// and the UI starts again at the start screen.
+// Hands what the web view reports about its page to the core's lifecycle and carries out
+// what it decides.
 struct PageWatch {
     MainWindow* window = nullptr;
     HostCore* core = nullptr;
-    bool started = false;
+    PageLifecycle lifecycle{"web content process"};
     std::optional<std::string> failure;
 
-    void fail(std::string cause) {
-        if (started || failure) return;
-        failure = std::move(cause);
-        window->destroy();
-    }
-    void recover() {
-        core->page_lost();
-        MessageBox box;
-        box.title = std::string(kPageEndedTitle);
-        box.kind = MessageBox::Kind::error;
-        box.text = std::string(kPageEndedText);
-        window->show_message_box(box, [window = window](const std::string&) { window->load(entry_uri()); });
+    void apply(PageLifecycle::Decision decision) {
+        switch (decision.step) {
+            case PageLifecycle::Step::carry_on:
+                break;
+            case PageLifecycle::Step::stop:
+                failure = std::move(decision.cause);
+                window->destroy();
+                break;
+            case PageLifecycle::Step::report:
+                core->page_lost();
+                window->show_message_box(*decision.box, [this](const std::string&) { apply(lifecycle.answered()); });
+                break;
+            case PageLifecycle::Step::reload:
+                window->load(entry_uri());
+                break;
+            case PageLifecycle::Step::close:
+                window->destroy();
+                break;
+        }
     }
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        if (event == WEBKIT_LOAD_FINISHED) static_cast<PageWatch*>(self)->started = true;
+        auto* watch = static_cast<PageWatch*>(self);
+        if (event == WEBKIT_LOAD_FINISHED) watch->apply(watch->lifecycle.loaded(PageLifecycle::Clock::now()));
     }
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
         if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-            static_cast<PageWatch*>(self)->fail(std::string("the user interface did not load from ") + uri + ": " +
-                                                error->message);
+            auto* watch = static_cast<PageWatch*>(self);
+            watch->apply(watch->lifecycle.load_failed(std::string("the user interface did not load from ") + uri +
+                                                      ": " + error->message));
         }
         return FALSE;
     }
-    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-        auto* self = static_cast<PageWatch*>(data);
-        if (!self->started) {
-            self->fail("the web content process ended while starting");
-        } else if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-            self->recover();
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+        auto* watch = static_cast<PageWatch*>(self);
+        if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            watch->apply(watch->lifecycle.page_ended(PageLifecycle::Clock::now()));
         }
     }
 };
@@ -137,7 +144,7 @@ int run_app(const AppOptions& options) {
         return fatal(g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY") ? "the display cannot be opened"
                                                                          : "there is no display (DISPLAY is not set)");
     }
-    if (!find_ui_file(kEntryDocument)) return fatal("the embedded user interface has no entry document");
+    if (!find_ui_file(kEntryDocument)) return fatal(std::string(kNoEntryDocument));
 
     // Start-up in the documented order: the dialog service and the link opener (the
     // window's navigation policy) belong to the platform; the core installs the

@@ -537,6 +537,61 @@ class DesktopApp(unittest.TestCase):
         wait_until(lambda: not running(self.app), 10, 'the app ends on a close request')
 
 
+class CrashLoop(unittest.TestCase):
+    """The plain app, without WebDriver: its own standard error and exit status are seen."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+        cls.x11 = X11(cls.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x11.close()
+        cls.xvfb.terminate()
+        cls.xvfb.wait(timeout=10)
+
+    def test_a_page_that_keeps_ending_soon_after_its_start_stops_the_app_with_the_fatal_text(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop('WAYLAND_DISPLAY', None)
+        for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
+            env[name] = tempfile.mkdtemp(prefix=name.lower() + '-', dir=WORK)
+        app = subprocess.Popen([PLAIN_APP], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+        try:
+            wait_until(lambda: self.x11.window_with_role('main'), 30, 'the main window shows')
+            window = self.x11.window_with_role('main')
+            ended = []
+            for page in range(1, 4):
+                # The start screen names the window once it has loaded: a positive sign that
+                # this page runs, since the last page's title was taken away before it ended.
+                wait_until(lambda: self.x11.title_of(window) == 'Brivo Rezevi', 30, f'page {page} shows the start screen')
+
+                # The web process may show under its own name a moment after the page has
+                # named the window.
+                def web_processes():
+                    return [pid for pid, _ in children_of(app.pid)
+                            if process_name(pid).startswith('WebKitWebProces') and pid not in ended]
+                wait_until(web_processes, 20, f'page {page} runs in a web process of its own')
+                web = web_processes()
+                self.assertEqual(len(web), 1, 'the app runs one web process')
+                self.x11.rename(window, f'brivo e2e crash {page}')
+                os.kill(web[0], 9)
+                ended.append(web[0])
+                if page < 3:
+                    wait_until(lambda: self.x11.window_titled('Editor stopped'), 20, f'box {page} shows')
+                    self.assertIsNone(app.poll(), 'the app lives on')
+                    self.x11.request_close(self.x11.window_titled('Editor stopped'))
+            _, stderr = app.communicate(timeout=30)
+        finally:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
+        self.assertNotEqual(app.returncode, 0)
+        self.assertIn('Brivo Rezevi: the application could not be run: the web content process ended 3 times in a row',
+                      stderr.decode())
+
+
 class StartFailure(unittest.TestCase):
     def test_arguments_other_than_one_play_root_are_refused_with_the_usage(self):
         for args, status, out in ((['--help'], 0, 'usage: brivo-rezevi [PLAY-ROOT]'),

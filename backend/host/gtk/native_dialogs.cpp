@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 
+#include "host/core/host_texts.hpp"
 #include "host/gtk/glib_ptr.hpp"
 #include "host/gtk/ui_thread.hpp"
 
@@ -168,10 +169,10 @@ void show_message_box(GtkWindow* owner, const MessageBox& box, std::function<voi
     std::vector<std::pair<std::string, gint>> buttons;
     switch (box.buttons) {
         case MessageBox::Buttons::ok:
-            buttons = {{"OK", GTK_RESPONSE_YES}};
+            buttons = {{std::string(kOkLabel), GTK_RESPONSE_YES}};
             break;
         case MessageBox::Buttons::ok_cancel:
-            buttons = {{"OK", GTK_RESPONSE_YES}, {"Cancel", GTK_RESPONSE_CANCEL}};
+            buttons = {{std::string(kOkLabel), GTK_RESPONSE_YES}, {std::string(kCancelLabel), GTK_RESPONSE_CANCEL}};
             break;
         case MessageBox::Buttons::custom:
             buttons = {{box.labels[0], GTK_RESPONSE_YES}, {box.labels[1], GTK_RESPONSE_NO},

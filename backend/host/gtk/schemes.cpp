@@ -45,14 +45,9 @@ void finish_text(WebKitURISchemeRequest* request, int status, std::string body, 
     finish(request, status, stream_over(std::move(body)).get(), length, headers);
 }
 
-void serve_ui_file(WebKitURISchemeRequest* request, gpointer) {
-    const UiFile* file = find_ui_file(webkit_uri_scheme_request_get_path(request));
-    std::optional<std::string> body = file ? decompress(*file) : std::nullopt;
-    if (!body) {
-        finish_text(request, 404, "Not found", {{"Content-Type", "text/plain; charset=utf-8"}});
-        return;
-    }
-    finish_text(request, 200, std::move(*body), {{"Content-Type", std::string(file->content_type)}});
+void serve_ui(WebKitURISchemeRequest* request, gpointer) {
+    UiFileResponse response = serve_ui_file(webkit_uri_scheme_request_get_path(request));
+    finish_text(request, response.status, std::move(response.body), std::move(response.headers));
 }
 
 // The path stays percent-encoded until the media service decodes it, so an encoded
@@ -103,7 +98,7 @@ void register_schemes(WebKitWebContext* context, const HostCore& core) {
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
-    webkit_web_context_register_uri_scheme(context, ui_scheme.c_str(), serve_ui_file, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, ui_scheme.c_str(), serve_ui, nullptr, nullptr);
     webkit_web_context_register_uri_scheme(context, media_scheme.c_str(), serve_media, const_cast<HostCore*>(&core),
                                            nullptr);
 }

@@ -9,7 +9,7 @@
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "host/web/queued_dialogs.hpp"
-#include "media_worker/media_reader.hpp"
+#include "media/media_reader.hpp"
 #include "play_root/media_grants.hpp"
 #include "settings/settings.hpp"
 
@@ -60,18 +60,21 @@ int run_invoke(int argc, char** argv) {
     // Grants made here end with this call; they exist so the command behaves as in a host.
     play_root::MediaGrants grants;
     context.grants = &grants;
-    auto media = media_worker::system_media_reader();
+    auto media = media::system_media_reader();
     context.media = media.get();
 
     std::promise<Answer> answered;
+    auto answer = answered.get_future();
     {
-        commands::WorkerPool workers;
+        commands::Workers workers(media->reads_at_once());
         // No event loop here: an asynchronous answer is taken straight from the worker.
         commands::Dispatcher dispatcher(commands::command_table(), context, workers,
                                         [](std::function<void()> deliver) { deliver(); });
-        dispatcher.dispatch(name, std::move(payload), [&](Answer answer) { answered.set_value(std::move(answer)); });
+        dispatcher.dispatch(name, std::move(payload), [&](Answer given) { answered.set_value(std::move(given)); });
+        // Taken before the workers end, which would drop a call not yet started.
+        answer.wait();
     }
-    std::cout << answered.get_future().get().envelope() << std::endl;
+    std::cout << answer.get().envelope() << std::endl;
     return 0;
 }
 

@@ -40,7 +40,7 @@ expect '{"err":"invalid args `path` for command `scan_play_root`: command scan_p
 expect '{"err":"Command Scan_play_root not found"}' Scan_play_root '{}'
 expect '{"ok":null}' generate_video_thumbnail_macos '{"filePath":"/v.mp4"}'
 # Lengths come from the media helper installed beside the program; a FIFO is refused, not waited on.
-testdata=$(cd "$(dirname "$0")/../../media_probe/testdata" && pwd)
+testdata=$(cd "$(dirname "$0")/../../media/testdata" && pwd)
 expect '{"ok":1000}' probe_media_duration "{\"filePath\":\"$testdata/tiny.ogv\"}"
 mkfifo "$root/pipe.mp4"
 expect '{"ok":null}' probe_media_duration "{\"filePath\":\"$root/pipe.mp4\"}"

@@ -9,6 +9,7 @@
 #include "common/answer.hpp"
 #include "host/core/embedded_ui.hpp"
 #include "host/core/host_core.hpp"
+#include "host/core/host_texts.hpp"
 #include "host/web/http_server.hpp"
 #include "host/web/queued_dialogs.hpp"
 #include "settings/settings.hpp"
@@ -155,18 +156,14 @@ int run_serve(int argc, char** argv) {
             }
             respond(std::move(response));
         } else if (get) {
-            const UiFile* file = find_ui_file(path);
-            auto contents = file ? decompress(*file) : std::nullopt;
-            if (!contents) {
-                respond(HttpResponse::text(404, "text/plain; charset=utf-8", "Not found"));
-                return;
-            }
-            HttpResponse response = HttpResponse::text(200, std::string(file->content_type), std::move(*contents));
-            response.headers.emplace_back("X-Content-Type-Options", "nosniff");
-            response.headers.emplace_back("Cache-Control", "no-cache");
+            UiFileResponse file = serve_ui_file(path);
+            HttpResponse response;
+            response.status = file.status;
+            response.headers = std::move(file.headers);
+            response.body = std::move(file.body);
             respond(std::move(response));
         } else {
-            respond(HttpResponse::text(404, "text/plain; charset=utf-8", "Not found"));
+            respond(HttpResponse::text(404, "text/plain; charset=utf-8", std::string(kNotFoundText)));
         }
     };
 

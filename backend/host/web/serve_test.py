@@ -213,10 +213,10 @@ def test_a_client_that_half_closes_still_gets_its_picker_answer(host):
 
 def test_a_picker_whose_page_has_gone_takes_no_answer(host):
     """Pickers asked by connections that were then closed cancel: the next answer goes to
-    the picker still waiting, and the closed ones no longer hold the workers that
-    asynchronous commands need."""
+    the picker still waiting, and the closed ones no longer hold threads or hold up the
+    media reads."""
     gone = []
-    for _ in range(10):  # more than the worker pool has threads
+    for _ in range(10):
         sock = host.connect()
         sock.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
         gone.append(sock)
@@ -233,7 +233,7 @@ def test_a_picker_whose_page_has_gone_takes_no_answer(host):
     sock.close()
     assert read_response(picker)[::2] == (200, b'{"ok":"/wanted"}')
     picker.close()
-    # An asynchronous command, answered on a worker.
+    # A media read, answered from the media queue.
     assert ipc(host, {'command': 'probe_media_duration', 'args': {'filePath': host.native('/nonexistent.mp4')}}) == \
         (200, '{"ok":null}')
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/windows.hpp"
@@ -73,5 +74,11 @@ private:
     GUID iid_;
     Function f_;
 };
+
+// Text the runtime allocated for us (an LPWSTR out-parameter), as UTF-8; freed here.
+inline std::string take_text(LPWSTR raw) {
+    platform::CoTaskText owned(raw);
+    return owned.get() ? platform::to_utf8(owned.get()) : std::string();
+}
 
 }  // namespace brivo::host::win32

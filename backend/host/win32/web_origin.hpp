@@ -13,6 +13,11 @@ inline constexpr std::wstring_view kWebOriginFilter = L"https://brivo.example/*"
 // Media under the same origin: media/<absolute path, percent-encoded as one segment>.
 inline constexpr std::string_view kMediaPrefix = "media/";
 
+// Whether `uri` is a document or resource of ours: the origin followed by a path.
+inline bool is_our_page(std::string_view uri) {
+    return uri.size() > kWebOrigin.size() && uri.starts_with(kWebOrigin) && uri[kWebOrigin.size()] == '/';
+}
+
 // The page's side of the channel, injected before any of its scripts runs.
 extern const char* const kBridgeScript;
 

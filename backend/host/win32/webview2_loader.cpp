@@ -121,22 +121,27 @@ Result<Runtime, std::string> find_runtime() {
 Result<std::monostate, std::string> create_environment(
     const Runtime& runtime, const std::wstring& user_data_folder,
     wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-    HMODULE library = LoadLibraryExW(runtime.library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // Freed again while nothing of it has run; once the runtime has been called it stays
+    // loaded for the process, since threads of its own may run in it until the process ends.
+    platform::LibraryHandle library(
+        LoadLibraryExW(runtime.library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!library) {
         return Failure{runtime.description + " could not be loaded: " + hresult_text(HRESULT_FROM_WIN32(GetLastError()))};
     }
     HRESULT result;
     if (runtime.sdk_loader) {
         auto create = reinterpret_cast<wv2::CreateEnvironmentWithOptions>(
-            reinterpret_cast<void*>(GetProcAddress(library, wv2::kLoaderEntryPoint)));
+            reinterpret_cast<void*>(GetProcAddress(library.get(), wv2::kLoaderEntryPoint)));
         if (!create) return Failure{runtime.description + " has no " + wv2::kLoaderEntryPoint};
+        (void)library.release();
         result = create(nullptr, user_data_folder.c_str(), nullptr, handler);
     } else {
         auto create = reinterpret_cast<wv2::CreateEnvironmentInternal>(
-            reinterpret_cast<void*>(GetProcAddress(library, wv2::kRuntimeEntryPoint)));
+            reinterpret_cast<void*>(GetProcAddress(library.get(), wv2::kRuntimeEntryPoint)));
         if (!create) return Failure{runtime.description + " has no " + wv2::kRuntimeEntryPoint};
         // An installed (Evergreen) runtime, sharing a browser process already running on
         // the same user data folder.
+        (void)library.release();
         result = create(true, 0, user_data_folder.c_str(), nullptr, handler);
     }
     if (FAILED(result)) return Failure{runtime.description + " refused to start: " + hresult_text(result)};

@@ -29,7 +29,7 @@ export function App() {
     );
     getLastPlayRoot(host).then(setLastPlayRoot, () => {});
     getRecentPlayRoots(host).then(setRecent, () => {});
-    host.setTitle('Brivo Rezevi').catch(() => {});
+    host.setTitle(__APP_NAME__).catch(() => {});
   }, [host]);
 
   // Each change goes through the latest state: a load that completes in the frame of an

@@ -64,7 +64,7 @@ export function PlayRootPicker({
   return (
     <div className="play-root-picker">
       <div className="play-root-picker__card">
-        <h1 className="play-root-picker__title">Brivo Rezevi</h1>
+        <h1 className="play-root-picker__title">{__APP_NAME__}</h1>
         <p className="play-root-picker__subtitle">
           Open a play-root folder containing <code>videos/</code> and <code>images/</code> subfolders, each with at
           least one file.

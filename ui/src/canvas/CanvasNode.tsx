@@ -5,7 +5,7 @@ import { memo, useState } from 'react';
 import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
 import { VIDEO_TYPE } from '../playlist/itemRules';
-import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
+import { useVideoThumbnail } from '../media/useVideoThumbnail';
 import { usePlayingMark } from './marks';
 
 /** What a node shows of its item; the canvas builds it from the document. */

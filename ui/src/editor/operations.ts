@@ -239,6 +239,10 @@ export function setBusy(state: EditorState, busy: boolean): EditorState {
   return state.busy === busy ? state : stepped(state, { ...state, busy });
 }
 
+export function setSaving(state: EditorState, saving: boolean): EditorState {
+  return state.saving === saving ? state : stepped(state, { ...state, saving });
+}
+
 /** The back end refused the save or it failed; the document stays as unsaved as it was. */
 export function saveFailed(state: EditorState, errors: readonly string[]): EditorState {
   return stepped(state, { ...state, saveErrors: errors });

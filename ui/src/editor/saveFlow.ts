@@ -3,12 +3,12 @@ import { changedOnDisk } from '../host/commands';
 import type { PlaylistFile } from '../playlist/types';
 import { countIssues, saveWarningsPrompt } from './issueSummary';
 import { editorIssues } from './derived';
-import { TOAST_MS, hideToast, saveFailed, saveSucceeded, setBusy } from './operations';
+import { TOAST_MS, hideToast, saveFailed, saveSucceeded, setBusy, setSaving } from './operations';
 import { playlistForSave } from './save';
 import type { EditorState } from './state';
 
 // Names this tool in the files it writes.
-export const AUTHORED_WITH = `Brivo Rezevi ${__APP_VERSION__}`;
+export const AUTHORED_WITH = `${__APP_NAME__} ${__APP_VERSION__}`;
 
 export const UNSAVED_CHANGES_BOX: MessageBoxRequest = {
   title: 'Unsaved changes',
@@ -52,8 +52,64 @@ function failureTexts(error: unknown): string[] {
   return [String(error)];
 }
 
-// Answers whether the document was written.
-export async function save(context: FlowContext): Promise<boolean> {
+// Saving and the guard that may save, for one editor. One save runs at a time: the version
+// stamp a save hands back is the one the previous save received, so two saves in flight
+// at once would each claim the same version and the second would be refused as if
+// another program had written the file.
+export interface SaveFlow {
+  /**
+   * Answers whether the document was written. Asked while a save runs, it waits for that
+   * one and then decides afresh: a document that is by then saved needs nothing more.
+   */
+  save(): Promise<boolean>;
+  /** Answers whether the author may leave the editor. */
+  guardUnsavedChanges(): Promise<boolean>;
+}
+
+export function createSaveFlow(context: FlowContext): SaveFlow {
+  let running: Promise<boolean> | null = null;
+
+  const save = async (): Promise<boolean> => {
+    let waited = false;
+    // Several may wait for one save; the first to wake starts the next and the others
+    // wait for that one in turn.
+    while (running !== null) {
+      waited = true;
+      await running.catch(() => false);
+    }
+    if (waited && !context.current().isDirty) return true;
+    const started: Promise<boolean> = saveOnce(context).finally(() => {
+      if (running === started) running = null;
+    });
+    running = started;
+    return started;
+  };
+
+  const guardUnsavedChanges = async (): Promise<boolean> => {
+    if (!context.current().isDirty) return true;
+    const answer = await context.messageBox(UNSAVED_CHANGES_BOX);
+    if (answer !== 'OK') return answer === 'No';
+    context.update((state) => setBusy(state, true));
+    try {
+      return await save();
+    } finally {
+      context.update((state) => setBusy(state, false));
+    }
+  };
+
+  return { save, guardUnsavedChanges };
+}
+
+async function saveOnce(context: FlowContext): Promise<boolean> {
+  context.update((state) => setSaving(state, true));
+  try {
+    return await writeDocument(context);
+  } finally {
+    context.update((state) => setSaving(state, false));
+  }
+}
+
+async function writeDocument(context: FlowContext): Promise<boolean> {
   const warnings = countIssues(editorIssues(context.current())).warnings;
   if (warnings > 0) {
     const answer = await context.messageBox({ text: saveWarningsPrompt(warnings), buttons: 'OkCancel' });
@@ -85,17 +141,4 @@ export async function save(context: FlowContext): Promise<boolean> {
   context.update((state) => saveSucceeded(state, sent, shownAt, written));
   context.later(() => context.update((state) => hideToast(state, shownAt)), TOAST_MS);
   return true;
-}
-
-// Answers whether the author may leave the editor.
-export async function guardUnsavedChanges(context: FlowContext): Promise<boolean> {
-  if (!context.current().isDirty) return true;
-  const answer = await context.messageBox(UNSAVED_CHANGES_BOX);
-  if (answer !== 'OK') return answer === 'No';
-  context.update((state) => setBusy(state, true));
-  try {
-    return await save(context);
-  } finally {
-    context.update((state) => setBusy(state, false));
-  }
 }

@@ -45,6 +45,11 @@ export interface EditorState {
    */
   readonly busy: boolean;
   /**
+   * Set from the moment a save starts (its warnings question included) until it answers,
+   * so that Save is shown unavailable meanwhile. The rest of the editor stays usable.
+   */
+  readonly saving: boolean;
+  /**
    * Which version of playlist.brv the document was loaded from or last saved as: a save
    * hands it back so that a change made meanwhile by another program is not overwritten
    * unasked. Null where the host gave none.
@@ -83,6 +88,7 @@ export function createEditorState({ scan, playlist, versionStamp = null }: OpenP
     saveErrors: null,
     toastAt: null,
     busy: false,
+    saving: false,
     versionStamp,
     revision: 0,
     change: EVERYTHING_CHANGED,

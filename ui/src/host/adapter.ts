@@ -2,7 +2,8 @@ import type { HostAnswer, HostRequest, MessageBoxRequest } from './protocol';
 
 // One per host. Everything else in host/ is shared.
 export interface HostAdapter {
-  send(request: HostRequest): Promise<HostAnswer>;
+  // `signal` withdraws the request, where the transport can cut it off.
+  send(request: HostRequest, signal?: AbortSignal): Promise<HostAnswer>;
   mediaUrl(path: string): string;
   // Present where the host draws message boxes inside the page instead of natively.
   showMessageBox?(request: MessageBoxRequest): Promise<string>;

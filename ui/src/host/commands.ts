@@ -111,21 +111,21 @@ export function notAFile(error: unknown): string | null {
 }
 
 /** A PNG still as a data URL, or null when the system gives no picture. */
-export function generateVideoThumbnailWindows(host: CommandChannel, filePath: string): Promise<string | null> {
-  return host.invoke<string | null>('generate_video_thumbnail_windows', { filePath });
+export function generateVideoThumbnailWindows(host: CommandChannel, filePath: string, signal?: AbortSignal): Promise<string | null> {
+  return host.invoke<string | null>('generate_video_thumbnail_windows', { filePath }, signal);
 }
 
 /** A frame near 0.1 s as a PNG data URL fitted into 320 × 180, or null when the file cannot be decoded. */
-export function generateVideoThumbnailLinux(host: CommandChannel, filePath: string): Promise<string | null> {
-  return host.invoke<string | null>('generate_video_thumbnail_linux', { filePath });
+export function generateVideoThumbnailLinux(host: CommandChannel, filePath: string, signal?: AbortSignal): Promise<string | null> {
+  return host.invoke<string | null>('generate_video_thumbnail_linux', { filePath }, signal);
 }
 
 /**
  * Always null today: the back end has no macOS thumbnail service yet. A macOS page asks here
  * all the same and grabs no frame itself, so its videos show no picture.
  */
-export function generateVideoThumbnailMacos(host: CommandChannel, filePath: string): Promise<string | null> {
-  return host.invoke<string | null>('generate_video_thumbnail_macos', { filePath });
+export function generateVideoThumbnailMacos(host: CommandChannel, filePath: string, signal?: AbortSignal): Promise<string | null> {
+  return host.invoke<string | null>('generate_video_thumbnail_macos', { filePath }, signal);
 }
 
 /** How long a media file plays, in milliseconds; null when the system cannot tell. */

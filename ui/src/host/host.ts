@@ -6,8 +6,10 @@ export type CloseRequestedListener = () => void;
 
 export interface Host {
   // Resolves with the command's value; rejects with its failure value (a text, or a list
-  // of texts for a refused save).
-  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  // of texts for a refused save). A call withdrawn through `signal` is dropped where the
+  // host can tell (the browser host, whose request is then cut off: it rejects at once);
+  // elsewhere its answer still comes.
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>, signal?: AbortSignal): Promise<T>;
   setTitle(title: string): Promise<void>;
   // A close request: without a subscription the window closes and the application ends.
   close(): Promise<void>;
@@ -35,15 +37,15 @@ export function createHost(adapter: HostAdapter, events: EventTarget, endPage: (
   };
   events.addEventListener(CLOSE_REQUESTED_EVENT, notify);
 
-  const request = async (message: HostRequest): Promise<unknown> => unwrap(await adapter.send(message));
+  const request = async (message: HostRequest, signal?: AbortSignal): Promise<unknown> => unwrap(await adapter.send(message, signal));
   const ended = async (message: HostRequest) => {
     await request(message);
     if (adapter.closesLocally) endPage();
   };
 
   return {
-    invoke: async <T>(command: string, args: Record<string, unknown> = {}) =>
-      (await request({ command, args })) as T,
+    invoke: async <T>(command: string, args: Record<string, unknown> = {}, signal?: AbortSignal) =>
+      (await request({ command, args }, signal)) as T,
     setTitle: async (title) => {
       adapter.showTitle?.(title);
       await request({ host: 'set_title', title });

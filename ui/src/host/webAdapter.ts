@@ -9,9 +9,12 @@ import type { HostAnswer, HostRequest } from './protocol';
 export function createWebAdapter(location: Location, doc: Document): HostAdapter {
   const token = new URLSearchParams(location.search).get('token') ?? '';
   return {
-    async send(request: HostRequest): Promise<HostAnswer> {
+    // A withdrawn request's connection is closed, by which the host knows to drop it; the
+    // fetch then rejects with the signal's reason.
+    async send(request: HostRequest, signal?: AbortSignal): Promise<HostAnswer> {
       const response = await fetch('/ipc', {
         method: 'POST',
+        signal,
         headers: { 'Content-Type': 'application/json', 'X-Brivo-Token': token },
         body: stringifyJson(request),
       });

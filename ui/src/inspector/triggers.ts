@@ -1,3 +1,4 @@
+import type { VideoLength } from '../media/videoLengths';
 import type { Int, SerialTrigger, TimeTrigger } from '../playlist/types';
 
 // Trigger lists are replaced whole on every change, never mutated: the editor stores
@@ -59,8 +60,7 @@ export function addTimeTrigger(list: readonly TimeTrigger[]): readonly TimeTrigg
   return sortTimeTriggers([...list, { elapsed_ms: 0, send: 0 }]);
 }
 
-/** A video's length as the inspector tells it: being read, known in ms, or not known (null). */
-export type VideoLength = number | null | 'reading';
+export type { VideoLength };
 
 /** The note beside the time triggers: "length 2.97 s", "length unknown", nothing while read. */
 export function lengthNote(length: VideoLength): string {

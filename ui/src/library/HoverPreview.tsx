@@ -2,7 +2,7 @@ import { useReducer, useSyncExternalStore } from 'react';
 import { createPortal } from 'react-dom';
 
 import { IMAGE_TYPE } from '../playlist/itemRules';
-import { useVideoThumbnail } from '../thumbnails/useVideoThumbnail';
+import { useVideoThumbnail } from '../media/useVideoThumbnail';
 import type { PreviewRecord, PreviewStore } from './previewStore';
 
 // The floating preview of the row under the pointer. It is drawn into the document's body,

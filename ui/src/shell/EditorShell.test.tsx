@@ -57,8 +57,14 @@ interface TestWindow {
 }
 const testWindow = globalThis as unknown as TestWindow;
 
+// Answers every command at once; a test may hold one back by setting `held`.
+const commands = { held: null as string | null, release: [] as (() => void)[], sent: [] as string[] };
 const fakeHost = {
-  invoke: async () => null,
+  invoke: (command: string) => {
+    commands.sent.push(command);
+    return command === commands.held ? new Promise((resolve) => commands.release.push(() => resolve(null))) : Promise.resolve(null);
+  },
+  messageBox: async () => 'Ok',
   onCloseRequested: () => () => {},
   mediaUrl: (path: string) => `media:${path}`,
 } as unknown as Host;
@@ -98,6 +104,8 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
+  for (const release of commands.release) release();
+  Object.assign(commands, { held: null, release: [], sent: [] });
   unmount();
   container.remove();
 });
@@ -132,6 +140,27 @@ describe('editor shell', () => {
     expect(testWindow.brivoEditor!.state()).toMatchObject({ showOverview: true, isDirty: false });
     const shown = entry();
     expect([shown.getAttribute('aria-checked'), shown.textContent]).toEqual(['true', '✓ Show overview']);
+  });
+
+  it('File → Save is unavailable while a save runs and available again once it is written', async () => {
+    const entry = () => {
+      if (container.querySelector('.menu-bar__dropdown') === null) {
+        act(() => [...container.querySelectorAll('button')].find((b) => b.textContent === 'File')!.click());
+      }
+      return [...container.querySelectorAll<HTMLButtonElement>('.menu-bar__dropdown button')].find((b) => b.textContent === 'Save')!;
+    };
+    commands.held = 'save_playlist_file';
+    expect(entry().disabled).toBe(false);
+    act(() => entry().click());
+    await vi.waitFor(() => expect(commands.release).toHaveLength(1));
+    expect(entry().disabled).toBe(true);
+    act(() => entry().click());
+    expect(commands.sent.filter((command) => command === 'save_playlist_file')).toHaveLength(1);
+
+    await act(async () => commands.release[0]!());
+    await vi.waitFor(() => expect(entry().disabled).toBe(false));
+    const { saving, toastAt } = testWindow.brivoEditor!.state();
+    expect([saving, toastAt === null]).toEqual([false, false]);
   });
 
   it('a field edit redraws only the edited node, its links and the inspector, among 200 items', () => {

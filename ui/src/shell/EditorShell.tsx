@@ -9,8 +9,8 @@ import { CanvasMarksContext } from '../canvas/marks';
 import { createEditorModel } from '../editor/model';
 import type { EditorModel } from '../editor/model';
 import { dismissSaveErrors, placeItems, toggleOverview, zoomToFit } from '../editor/operations';
-import { guardUnsavedChanges, save } from '../editor/saveFlow';
-import type { FlowContext } from '../editor/saveFlow';
+import { createSaveFlow } from '../editor/saveFlow';
+import type { SaveFlow } from '../editor/saveFlow';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import type { EditorStore } from '../editor/store';
@@ -20,6 +20,7 @@ import { readViewMemory, storedViewMemory, NOTHING_REMEMBERED } from '../editor/
 import type { ViewMemory } from '../editor/viewMemory';
 import { savePlaylistFile, saveViewMemory } from '../host/commands';
 import type { CommandChannel } from '../host/commands';
+import type { Host } from '../host';
 import { useHost } from '../host/HostContext';
 import { playRootMediaUrl } from '../host/mediaUrls';
 import { InspectorPanel } from '../inspector/InspectorPanel';
@@ -28,8 +29,8 @@ import type { OpenPlayRoot } from '../playlist/playRoot';
 import { SimulatorColumn } from '../simulator/SimulatorPanel';
 import { createSimulatorStore, openSimulator } from '../simulator/simulatorStore';
 import { SimulatorStoreContext } from '../simulator/useSimulator';
+import { editorActions } from './editorActions';
 import { MenuBar } from './MenuBar';
-import type { MenuActions } from './MenuBar';
 import { recentMenuEntries } from './recentEntries';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
 import { canvasMarksOf } from './simulatorMarks';
@@ -61,18 +62,8 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   const [simulator] = useState(() => createSimulatorStore());
   const [marks] = useState(() => canvasMarksOf(simulator));
 
-  const flow: FlowContext = useMemo(
-    () => ({
-      playRoot: playRoot.path,
-      current: store.get,
-      update: store.update,
-      messageBox: (request) => host.messageBox(request),
-      savePlaylist: (args) => savePlaylistFile(host, args),
-      now: () => performance.now(),
-      later: (run, ms) => void setTimeout(run, ms),
-    }),
-    [host, store, playRoot.path],
-  );
+  // One for the editor's life: it holds the save under way, which every later save waits for.
+  const [flow] = useState(() => editorSaveFlow(host, store, playRoot.path));
 
   // Where the nodes stand is no document change, so it is kept whenever the author saves
   // or leaves, whether or not the document was saved. Failing to keep it stops nothing.
@@ -91,7 +82,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     return host.onCloseRequested(() => {
       if (asking) return;
       asking = true;
-      void guardUnsavedChanges(flow)
+      void flow.guardUnsavedChanges()
         .then(async (leave) => {
           if (!leave) return;
           await rememberView();
@@ -105,32 +96,33 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
 
   useTestHandle(store);
 
-  const actions: MenuActions = useMemo(
-    () => ({
-      openPlayRoot: async () => {
-        if (!(await guardUnsavedChanges(flow))) return;
-        await rememberView();
-        returnToStart();
-      },
-      openRecent: async (path) => {
-        if (!(await guardUnsavedChanges(flow))) return;
-        await rememberView();
-        await openPlayRootByPath(path);
-      },
-      save: () => void save(flow).then((saved) => (saved ? rememberView() : undefined)),
-      exit: () => void host.close().catch(() => {}),
-      zoomToFit: () => flow.update(zoomToFit),
-      toggleOverview: () => store.update(toggleOverview),
-      tidyLayout: async () => {
-        const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
-        store.update((state) => placeItems(state, places));
-      },
-      simulatePlayback: () => simulator.update(openSimulator),
-      about: async () => {
-        const version = await host.version().catch(() => 'unknown');
-        await host.messageBox({ title: 'About Brivo Rezevi', text: `Brivo Rezevi ${version}`, kind: 'info' });
-      },
-    }),
+  const actions = useMemo(
+    () =>
+      editorActions({
+        openPlayRoot: async () => {
+          if (!(await flow.guardUnsavedChanges())) return;
+          await rememberView();
+          returnToStart();
+        },
+        openRecent: async (path) => {
+          if (!(await flow.guardUnsavedChanges())) return;
+          await rememberView();
+          await openPlayRootByPath(path);
+        },
+        save: () => void flow.save().then((saved) => (saved ? rememberView() : undefined)),
+        exit: () => void host.close().catch(() => {}),
+        zoomToFit: () => store.update(zoomToFit),
+        toggleOverview: () => store.update(toggleOverview),
+        tidyLayout: async () => {
+          const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
+          store.update((state) => placeItems(state, places));
+        },
+        simulatePlayback: () => simulator.update(openSimulator),
+        about: async () => {
+          const version = await host.version().catch(() => 'unknown');
+          await host.messageBox({ title: `About ${__APP_NAME__}`, text: `${__APP_NAME__} ${version}`, kind: 'info' });
+        },
+      }),
     [flow, host, store, simulator, returnToStart, openPlayRootByPath, rememberView],
   );
 
@@ -142,7 +134,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
         <SimulatorStoreContext.Provider value={simulator}>
           <CanvasMarksContext.Provider value={marks}>
             <BusyHold playRoot={playRoot.path}>
-              <ConnectedMenuBar recentPlayRoots={recent} actions={actions} />
+              <MenuBar recentPlayRoots={recent} actions={actions} />
               <ConnectedSummaryStrip />
               <div className="editor-shell__panels">
                 <aside className="editor-shell__library">
@@ -178,6 +170,18 @@ function EditorContexts({ store, model, canvasModel, children }: { store: Editor
   );
 }
 
+function editorSaveFlow(host: Host, store: EditorStore, playRoot: string): SaveFlow {
+  return createSaveFlow({
+    playRoot,
+    current: store.get,
+    update: store.update,
+    messageBox: (request) => host.messageBox(request),
+    savePlaylist: (args) => savePlaylistFile(host, args),
+    now: () => performance.now(),
+    later: (run, ms) => void setTimeout(run, ms),
+  });
+}
+
 // A remembered view that cannot be used is a fresh start, noted once in the console.
 function rememberedView(playRoot: OpenPlayRoot): ViewMemory {
   const read = readViewMemory(playRoot.viewMemory);
@@ -192,11 +196,6 @@ async function keepViewMemory(host: CommandChannel, path: string, memory: Readon
   } catch (error) {
     console.warn(`The layout of ${path} could not be remembered: ${String(error)}`);
   }
-}
-
-function ConnectedMenuBar(props: Omit<Parameters<typeof MenuBar>[0], 'overviewShown'>) {
-  const overviewShown = useEditor((state) => state.showOverview);
-  return <MenuBar {...props} overviewShown={overviewShown} />;
 }
 
 function ConnectedSummaryStrip() {

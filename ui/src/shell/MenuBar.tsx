@@ -2,37 +2,22 @@ import { memo, useCallback, useRef, useState } from 'react';
 
 import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
+import { useEditorStore } from '../editor/useEditor';
+import { useActionStatus } from '../state/action';
 import { useDismiss } from '../state/useDismiss';
+import type { EditorAction, EditorActions } from './editorActions';
 
 type MenuName = 'File' | 'View' | 'Help';
-
-export interface MenuActions {
-  readonly openPlayRoot: () => void;
-  readonly openRecent: (path: string) => void;
-  readonly save: () => void;
-  readonly exit: () => void;
-  readonly zoomToFit: () => void;
-  readonly tidyLayout: () => void;
-  readonly toggleOverview: () => void;
-  readonly simulatePlayback: () => void;
-  readonly about: () => void;
-}
 
 interface MenuBarProps {
   // Already without the open play-root, each path once.
   recentPlayRoots: readonly string[];
-  actions: MenuActions;
-  /** Whether the canvas shows its overview, for the entry's check mark. */
-  overviewShown: boolean;
+  actions: EditorActions;
 }
 
-interface Entry {
-  label: string;
-  readonly run: () => void;
-}
-
-// Drawn again only when its props change, never for an edit of the document.
-export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overviewShown }: MenuBarProps) {
+// Drawn again only when its props change, never for an edit of the document; each entry
+// follows its own action's status.
+export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuBarProps) {
   const [open, setOpen] = useState<MenuName | null>(null);
   const bar = useRef<HTMLDivElement>(null);
   const close = useCallback(() => setOpen(null), []);
@@ -44,19 +29,15 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overvie
     close();
     run();
   };
-  const item = ({ label, run }: Entry) => (
-    <button key={label} type="button" className="menu-bar__item" onClick={choose(run)}>
-      {label}
-    </button>
-  );
+  const item = (action: EditorAction) => <MenuEntry key={action.label} action={action} choose={choose} />;
 
   const dropdown = (menu: MenuName) => {
     switch (menu) {
       case 'File':
         return (
           <>
-            {item({ label: 'Open play-root…', run: actions.openPlayRoot })}
-            {item({ label: 'Save', run: actions.save })}
+            {item(actions.openPlayRoot)}
+            {item(actions.save)}
             <div className="menu-bar__separator" />
             <div className="menu-bar__dropdown-header">Recent play-roots</div>
             {recentPlayRoots.length === 0 ? (
@@ -71,28 +52,20 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overvie
               ))
             )}
             <div className="menu-bar__separator" />
-            {item({ label: 'Exit', run: actions.exit })}
+            {item(actions.exit)}
           </>
         );
       case 'View':
         return (
           <>
-            {item({ label: 'Zoom to fit', run: actions.zoomToFit })}
-            {item({ label: 'Tidy layout', run: actions.tidyLayout })}
-            <button
-              type="button"
-              role="menuitemcheckbox"
-              aria-checked={overviewShown}
-              className="menu-bar__item"
-              onClick={choose(actions.toggleOverview)}
-            >
-              {overviewShown ? '✓ ' : ''}Show overview
-            </button>
-            {item({ label: 'Simulate playback', run: actions.simulatePlayback })}
+            {item(actions.zoomToFit)}
+            {item(actions.tidyLayout)}
+            {item(actions.toggleOverview)}
+            {item(actions.simulatePlayback)}
           </>
         );
       case 'Help':
-        return item({ label: 'About', run: actions.about });
+        return item(actions.about);
     }
   };
 
@@ -118,3 +91,23 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions, overvie
     </div>
   );
 });
+
+// An entry that cannot be chosen now is shown so and ignores clicks; a toggle shows
+// whether it is on by a check mark.
+function MenuEntry({ action, choose }: { action: EditorAction; choose: (run: () => void) => () => void }) {
+  const { enabled, checked } = useActionStatus(useEditorStore(), action);
+  const toggle = checked !== undefined;
+  return (
+    <button
+      type="button"
+      className="menu-bar__item"
+      role={toggle ? 'menuitemcheckbox' : undefined}
+      aria-checked={checked}
+      disabled={!enabled}
+      onClick={choose(action.run)}
+    >
+      {checked ? '✓ ' : ''}
+      {action.label}
+    </button>
+  );
+}

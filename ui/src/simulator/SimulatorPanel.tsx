@@ -191,7 +191,7 @@ function ByteInput({ actions }: { actions: SimulatorActions }) {
 
 function VideoLengths({ actions }: { actions: SimulatorActions }) {
   const source = useSimulator((state) => state.session.run?.source ?? null);
-  const probed = useSimulator((state) => state.probed);
+  const probed = useSimulator((state) => state.fileLengths);
   const typed = useSimulator((state) => state.typed);
   const files = useMemo(() => (source === null ? [] : readVideoFiles(source, probed)), [source, probed]);
   if (files.length === 0) return null;

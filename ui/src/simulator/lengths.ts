@@ -9,14 +9,14 @@ export function videoFiles(doc: PlaylistFile): string[] {
   return [...new Set(doc.playlist.filter(isVideo).map((item) => item.file))];
 }
 
-/** A length read from a file: milliseconds, or null when the file gave none. */
-export type ProbedLengths = ReadonlyMap<string, number | null>;
+/** Lengths read from the files, by `file`: milliseconds, or null when the file gave none. */
+export type FileLengths = ReadonlyMap<string, number | null>;
 
 /**
  * Videos whose file has been read, known length or not: the author may type a length for
  * each, since a file can state a length its player does not keep to.
  */
-export function readVideoFiles(doc: PlaylistFile, probed: ProbedLengths): string[] {
+export function readVideoFiles(doc: PlaylistFile, probed: FileLengths): string[] {
   return videoFiles(doc).filter((file) => probed.has(file));
 }
 
@@ -24,7 +24,7 @@ export function readVideoFiles(doc: PlaylistFile, probed: ProbedLengths): string
  * The lengths a run plays with: typed by the author where typed, else read from the file
  * where known; anything left out takes the engine's default.
  */
-export function runLengths(probed: ProbedLengths, typed: ReadonlyMap<string, number>): VideoLengths {
+export function runLengths(probed: FileLengths, typed: ReadonlyMap<string, number>): VideoLengths {
   const lengths = new Map<string, number>();
   for (const [file, ms] of probed) if (ms !== null) lengths.set(file, ms);
   for (const [file, ms] of typed) lengths.set(file, ms);

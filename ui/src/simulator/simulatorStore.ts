@@ -3,15 +3,18 @@
 // has one, living as long as the editor, so lengths typed for unknown videos
 // survive closing and reopening the simulator.
 import { createStore, type Store } from '../state/store';
-import type { ProbedLengths } from './lengths';
+import type { FileLengths } from './lengths';
 import { initialSession } from './session';
 import type { Session } from './session';
 
 export interface SimulatorState {
   readonly open: boolean;
   readonly session: Session;
-  /** Lengths read from the files so far, by `file`; null where a file gave none. */
-  readonly probed: ProbedLengths;
+  /**
+   * The lengths read from the files of the run shown, by `file`; null where a file gave
+   * none. Taken from the page's one length cache when the run starts.
+   */
+  readonly fileLengths: FileLengths;
   /** Lengths the author typed for videos whose length is unknown, in ms, by `file`. */
   readonly typed: ReadonlyMap<string, number>;
   /** Video lengths are being read before a start. */
@@ -21,7 +24,7 @@ export interface SimulatorState {
 export const initialSimulatorState: SimulatorState = {
   open: false,
   session: initialSession,
-  probed: new Map(),
+  fileLengths: new Map(),
   typed: new Map(),
   preparing: false,
 };

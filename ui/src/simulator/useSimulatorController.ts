@@ -1,10 +1,9 @@
-// The simulator's side effects: reading video lengths through the back end, the
-// frame clock that drives a playing session, and watching the editor for edits.
+// The simulator's side effects: reading video lengths through the page's length cache,
+// the frame clock that drives a playing session, and watching the editor for edits.
 import { useEffect, useMemo, useRef } from 'react';
 
 import { useEditorStore, usePlayRootPath } from '../editor/useEditor';
-import { probeMediaDuration } from '../host/commands';
-import { useHost } from '../host/HostContext';
+import { useMediaReads } from '../media/mediaReads';
 import { mediaFilePath } from '../playlist/mediaFiles';
 import { runLengths, videoFiles } from './lengths';
 import type { Speed } from './session';
@@ -27,7 +26,7 @@ const now = () => performance.now();
 
 /** The panel's actions and effects; the panel exists only while the simulator is open. */
 export function useSimulatorController(): SimulatorActions {
-  const host = useHost();
+  const { lengths } = useMediaReads();
   const playRoot = usePlayRootPath();
   const editor = useEditorStore();
   const simulator = useSimulatorStore();
@@ -44,29 +43,29 @@ export function useSimulatorController(): SimulatorActions {
 
     const restart = async () => {
       const attempt = ++startCount.current;
-      const unread = videoFiles(editor.get().document).filter((file) => !simulator.get().probed.has(file));
+      const pathOf = (mediaPath: string, file: string) => mediaFilePath(playRoot, mediaPath, file);
+      const asked = editor.get().document;
+      const unread = videoFiles(asked).filter((file) => lengths.known(pathOf(asked.media_path, file)) === 'reading');
       if (unread.length > 0) {
         update((state) => ({ ...state, preparing: true }));
-        const mediaPath = editor.get().document.media_path;
-        const answers = await Promise.all(
-          unread.map((file) =>
-            probeMediaDuration(host, mediaFilePath(playRoot, mediaPath, file)).catch((): number | null => null),
-          ),
-        );
+        // The cache sends no more reads at once than the page's media limit.
+        await Promise.all(unread.map((file) => lengths.read(pathOf(asked.media_path, file))));
         if (attempt !== startCount.current) return;
-        update((state) => {
-          const probed = new Map(state.probed);
-          unread.forEach((file, at) => probed.set(file, answers[at] ?? null));
-          return { ...state, probed, preparing: false };
-        });
       }
       if (attempt !== startCount.current || !simulator.get().open) return;
-      // The document as it is now, not as it was when the lengths were asked for.
+      // The document as it is now, not as it was when the lengths were asked for; a file
+      // it names that was not read yet plays with the engine's default.
       const { document, itemKeys } = editor.get();
+      const fileLengths = new Map<string, number | null>();
+      for (const file of videoFiles(document)) {
+        const known = lengths.known(pathOf(document.media_path, file));
+        if (known !== 'reading') fileLengths.set(file, known);
+      }
       update((state) => ({
         ...state,
         preparing: false,
-        session: startSession(state.session, document, itemKeys, runLengths(state.probed, state.typed), now()),
+        fileLengths,
+        session: startSession(state.session, document, itemKeys, runLengths(fileLengths, state.typed), now()),
       }));
     };
 
@@ -84,7 +83,7 @@ export function useSimulatorController(): SimulatorActions {
         update((state) => ({ ...state, typed: new Map(state.typed).set(file, ms) }));
       },
     };
-  }, [editor, host, playRoot, simulator]);
+  }, [editor, lengths, playRoot, simulator]);
 
   // Opening starts a run on the document as it is at that moment.
   useEffect(() => {

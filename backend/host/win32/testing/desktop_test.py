@@ -8,7 +8,7 @@ the host as the web view would, requesting index.html, sending page messages, as
 media range and closing the window. That covers our glue (loader, resource serving, the
 message channel, the close rule), not the real web view: real rendering is tried only on
 Windows. `dialogs` answers the native pickers and message boxes through Wine's own
-dialogs under Xvfb, with xdotool.
+dialogs under Xvfb, with xdotool, also the boxes that report a web view's process that ended.
 
 usage: desktop_test.py host|dialogs BRIVO-REZEVI-EXE STANDIN-RUNTIME-DLL UI-DIST-FOLDER
 (WINEPREFIX names the test prefix)
@@ -79,7 +79,7 @@ class Run:
                                    stdin=subprocess.DEVNULL)
         try:
             if during:
-                during()
+                during(self)
             _, stderr = process.communicate(timeout=timeout)
         finally:
             if process.poll() is None:
@@ -91,6 +91,14 @@ class Run:
         if os.path.exists(self.log_path):
             with open(self.log_path, encoding='utf-8') as log:
                 self.lines = [json.loads(line) for line in log if line.strip()]
+
+    def logged(self, key):
+        """How many lines the stand-in has logged with `key` so far, while it runs."""
+        if not os.path.exists(self.log_path):
+            return 0
+        # By its text: the stand-in may be writing the last line just now.
+        with open(self.log_path, encoding='utf-8') as log:
+            return sum(1 for line in log if line.endswith('\n') and line.startswith('{"%s":' % key))
 
     def first(self, key, **match):
         for line in self.lines:
@@ -255,7 +263,7 @@ class DialogTest(unittest.TestCase):
         pick_folder = {'command': 'pick_play_root_folder', 'args': {}}
         custom = {'yes': 'OK', 'no': 'No', 'cancel': 'Cancel'}
 
-        def author():
+        def author(_run):
             answer_dialog('Select Folder', 'Return', text=windows_path(root))
             answer_dialog('Locate file', 'Return', text=windows_path(intro))
             answer_dialog('Select Folder', 'Escape')
@@ -287,6 +295,56 @@ class DialogTest(unittest.TestCase):
         })
 
 
+class PageEndTest(unittest.TestCase):
+    """What the author meets when the web view's processes end: boxes answered through Wine's
+    own task dialogs under Xvfb."""
+
+    def setUp(self):
+        register_runtime(runtime_folder('120.0.2210.91'))
+
+    def tearDown(self):
+        register_runtime(None)
+
+    @staticmethod
+    def answer_boxes(count, reloads):
+        """Presses OK in the box titled "Editor stopped" that each of the first `count` ended
+        processes brings. Each box is answered only once the stand-in has reported its end,
+        and, where the answer reloads the page, the next only once that reload is under way,
+        so a key never goes to the box before, which may still be closing."""
+        def wait_for(what, predicate):
+            deadline = time.monotonic() + 120
+            while not predicate():
+                if time.monotonic() > deadline:
+                    raise AssertionError('timed out waiting for ' + what)
+                time.sleep(0.1)
+
+        def answer(run):
+            for box in range(1, count + 1):
+                wait_for(f'end {box}', lambda: run.logged('process_failed') >= box)
+                answer_dialog('Editor stopped', 'Return')
+                if reloads:
+                    wait_for(f'reload {box}', lambda: run.logged('navigate') >= box + 1)
+        return answer
+
+    def test_a_page_that_ends_again_and_again_soon_after_its_start_stops_the_program(self):
+        run = Run([
+            {'process_failed': 1},
+            {'wait_navigations': 2},
+            {'process_failed': 1},
+            {'wait_navigations': 3},
+            {'process_failed': 1},
+        ], timeout=240, during=self.answer_boxes(2, reloads=True))
+        self.assertNotEqual(run.status, 0)
+        self.assertIn(FATAL + "the web view's process ended 3 times in a row", run.stderr)
+        self.assertEqual([line['navigate'] for line in run.lines if 'navigate' in line], [ORIGIN + '/index.html'] * 3)
+
+    def test_a_web_view_that_ends_is_reported_and_the_window_closes(self):
+        run = Run([{'process_failed': 0}], timeout=240, during=self.answer_boxes(1, reloads=False))
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(len([line for line in run.lines if 'navigate' in line]), 1)
+        run.first('closed')
+
+
 def restart_wine_server():
     """Ends the prefix's Wine server and waits for it. Wine's desktop window belongs to the
     display of the process that first needed it: a server whose desktop was made without a
@@ -302,7 +360,8 @@ if __name__ == '__main__':
     xvfb, os.environ['DISPLAY'] = start_xvfb()
     restart_wine_server()
     try:
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(HostTest if PART == 'host' else DialogTest)
+        suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                                   for case in ([HostTest] if PART == 'host' else [DialogTest, PageEndTest]))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         sys.exit(0 if result.wasSuccessful() else 1)
     finally:

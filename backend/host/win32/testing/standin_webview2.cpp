@@ -11,6 +11,8 @@
 //                         ask the host for URI; log status, headers and length, and save the body
 //   {"message": TEXT, "source"?: URI}   the page posts TEXT (JSON) from URI (the page's own by default)
 //   {"wait_posts": N}     wait until the host has posted N messages
+//   {"wait_navigations": N}  wait until the host has navigated N times
+//   {"process_failed": KIND} report that a process of the web view ended (ProcessFailedKind)
 //   {"sleep": MS}
 //   {"title": true}       log the window's title
 //   {"close": true}       send WM_CLOSE to the window
@@ -195,6 +197,14 @@ struct CompletedArgs : Object<ICoreWebView2NavigationCompletedEventArgs> {
     }
 };
 
+struct FailedArgs : Object<ICoreWebView2ProcessFailedEventArgs> {
+    ProcessFailedKind kind = kRenderProcessExited;
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* out) override {
+        *out = kind;
+        return S_OK;
+    }
+};
+
 struct WebView : Object<ICoreWebView2> {
     HWND parent = nullptr;
     std::string page;
@@ -202,8 +212,10 @@ struct WebView : Object<ICoreWebView2> {
     ICoreWebView2WebResourceRequestedEventHandler* resources = nullptr;
     ICoreWebView2WebMessageReceivedEventHandler* messages = nullptr;
     ICoreWebView2NavigationCompletedEventHandler* completed = nullptr;
+    ICoreWebView2ProcessFailedEventHandler* failed = nullptr;
     std::deque<Json> steps;
     int posts = 0;
+    int navigations = 0;
     DWORD waiting_since = 0;
 
     template <class H>
@@ -216,6 +228,7 @@ struct WebView : Object<ICoreWebView2> {
     }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         page = utf8(uri);
+        ++navigations;
         log({{"navigate", page}});
         later([this] {
             if (completed) {
@@ -236,10 +249,9 @@ struct WebView : Object<ICoreWebView2> {
                                                       EventRegistrationToken* token) override {
         return keep(completed, handler, token);
     }
-    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*,
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                                 EventRegistrationToken* token) override {
-        token->value = 3;
-        return S_OK;
+        return keep(failed, handler, token);
     }
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -332,8 +344,10 @@ struct WebView : Object<ICoreWebView2> {
     void run() {
         while (!steps.empty()) {
             const Json step = steps.front();
-            if (step.contains("wait_posts")) {
-                if (posts < step["wait_posts"].get<int>()) {
+            if (step.contains("wait_posts") || step.contains("wait_navigations")) {
+                const bool done = step.contains("wait_posts") ? posts >= step["wait_posts"].get<int>()
+                                                              : navigations >= step["wait_navigations"].get<int>();
+                if (!done) {
                     if (waiting_since == 0) waiting_since = GetTickCount();
                     if (GetTickCount() - waiting_since < 60000) {
                         later([this] { run(); }, 20);
@@ -364,6 +378,13 @@ struct WebView : Object<ICoreWebView2> {
                     log({{"title", utf8(title)}});
                 } else if (step.contains("close")) {
                     PostMessageW(parent, WM_CLOSE, 0, 0);
+                } else if (step.contains("process_failed")) {
+                    log({{"process_failed", step["process_failed"]}});
+                    if (!failed) continue;
+                    auto* args = new FailedArgs;
+                    args->kind = static_cast<ProcessFailedKind>(step["process_failed"].get<int>());
+                    failed->Invoke(this, args);
+                    args->Release();
                 }
             }
         }
