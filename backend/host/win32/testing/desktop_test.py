@@ -52,8 +52,10 @@ def register_runtime(folder):
     if folder is None:
         subprocess.run([WINE, 'reg', 'delete', CLIENT_STATE, '/f'], env=wine_env(), capture_output=True, timeout=60)
         return
-    subprocess.run([WINE, 'reg', 'add', CLIENT_STATE, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', windows_path(folder),
-                    '/f'], env=wine_env(), capture_output=True, timeout=60, check=True)
+    added = subprocess.run([WINE, 'reg', 'add', CLIENT_STATE, '/v', 'EBWebView', '/t', 'REG_SZ', '/d',
+                            windows_path(folder), '/f'], env=wine_env(), capture_output=True, text=True, timeout=60)
+    if added.returncode != 0:
+        raise AssertionError(f'wine reg add ended with {added.returncode}: {added.stdout}{added.stderr}')
 
 
 def runtime_folder(version):
@@ -287,27 +289,43 @@ class DialogTest(unittest.TestCase):
         })
 
 
-def restart_wine_server():
-    """Ends the prefix's Wine server and waits for it. Wine's desktop window belongs to the
-    display of the process that first needed it: a server whose desktop was made without a
-    display (the suite's first Wine call has none) or on a display that has gone creates no
-    window for anyone. The next Wine process starts a server of its own."""
+def stop_wine_server():
+    """Ends the prefix's Wine server and every program of it, and waits until it has gone.
+    Wine's desktop window belongs to the display of the process that first needed it: a
+    server whose desktop was made without a display (the suite's first Wine call has none)
+    or on a display that has gone creates no window for anyone."""
     for flag in ('-k', '-w'):
-        subprocess.run(['wineserver', flag], env=wine_env(), capture_output=True, timeout=60)
+        subprocess.run(['wineserver', flag], env=wine_env(), capture_output=True, timeout=120)
+
+
+def start_wine_server(deadline_seconds=180):
+    """Starts a server of this test's own, on its display, and returns once it answers. The
+    first call after a restart also boots the prefix's session, and one made while the
+    last server's programs are still going away can fail: ask until one succeeds."""
+    stop_wine_server()
+    deadline = time.monotonic() + deadline_seconds
+    while True:
+        answer = subprocess.run([WINE, 'reg', 'query', r'HKCU\Software'], env=wine_env(), capture_output=True,
+                                text=True, timeout=deadline_seconds)
+        if answer.returncode == 0:
+            return
+        if time.monotonic() > deadline:
+            raise RuntimeError(f'the Wine server does not answer: {answer.returncode} {answer.stderr}')
+        time.sleep(0.5)
 
 
 if __name__ == '__main__':
     from xvfb import start_xvfb
     # Wine makes windows only on a display, even windows nobody looks at.
     xvfb, os.environ['DISPLAY'] = start_xvfb()
-    restart_wine_server()
+    start_wine_server()
     try:
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(HostTest if PART == 'host' else DialogTest)
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         sys.exit(0 if result.wasSuccessful() else 1)
     finally:
         # Later tests must not find a desktop on a display that is about to go.
-        restart_wine_server()
+        stop_wine_server()
         xvfb.kill()
         xvfb.wait()
         shutil.rmtree(WORK, ignore_errors=True)
