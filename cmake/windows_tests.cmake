@@ -11,7 +11,7 @@ foreach(test_name editor inspector canvas simulator)
   set_tests_properties(windows_ui_e2e.${test_name} PROPERTIES
     WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}/ui\"
     ENVIRONMENT \"BRIVO_WEB=${brivo_windows_web};WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all;NO_COLOR=1\"
-    TIMEOUT 900)
+    TIMEOUT 600)
 ")
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_tests.cmake CONTENT
@@ -28,7 +28,8 @@ if(EXISTS \"${brivo_windows_web}\")
   add_test(windows_serve_test \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/backend/host/web/serve_test.py\"
            --wine \"${brivo_windows_web}\")
   set_tests_properties(windows_serve_test PROPERTIES
-    ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all\" TIMEOUT 300)
+    ENVIRONMENT \"WINEPREFIX=${brivo_windows_build_dir}/wineprefix;WINEDEBUG=-all;BRIVO_VERSION=${PROJECT_VERSION}\"
+    TIMEOUT 300)
   # Part of the browser tests, unchanged, against the Windows build's serve under Wine: one
   # play-root opened through the picker, the library, the canvas, the inspector with its
   # relink, saving and reopening, the status bar and the simulator. One entry per file, as

@@ -31,6 +31,7 @@ ORIGIN = 'https://brivo.example'
 CLIENT_STATE = r'HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
 FATAL = 'Brivo Rezevi: the application could not be run: '
 WORK = tempfile.mkdtemp(prefix='brivo-win-desktop-')
+VERSION = os.environ['BRIVO_VERSION']  # project(VERSION), given by the build
 
 
 def windows_path(path):
@@ -179,7 +180,7 @@ class HostTest(unittest.TestCase):
             self.assertEqual(served.read(), embedded.read())
         self.assertEqual(run.first('request', request=ORIGIN + '/assets/missing.js')['status'], 404)
 
-        self.assertEqual(run.answers(), {1: {'ok': '0.1.0'}, 2: {'ok': None}, 4: {'ok': None}})
+        self.assertEqual(run.answers(), {1: {'ok': VERSION}, 2: {'ok': None}, 4: {'ok': None}})
         ranged = [line for line in run.lines if line.get('request') == media_url(clip)]
         self.assertEqual((ranged[0]['status'], ranged[0]['headers']['Content-Range'], ranged[0]['length']),
                          (206, 'bytes 10-19/100', 10))
