@@ -300,19 +300,22 @@ def stop_wine_server():
 
 
 def start_wine_server(deadline_seconds=180):
-    """Starts a server of this test's own, on its display, and returns once it answers. The
-    first call after a restart also boots the prefix's session, and one made while the
-    last server's programs are still going away can fail: ask until one succeeds."""
+    """Starts a server of this test's own, on its display, and returns once it takes a
+    registry write, as the tests' first step needs. The first call after a restart also
+    boots the prefix's session, and one made while the last server's programs are still
+    going away can fail: try until a write succeeds, then take the mark away again."""
     stop_wine_server()
+    mark = [r'HKCU\Software\BrivoDesktopTest', '/f']
     deadline = time.monotonic() + deadline_seconds
     while True:
-        answer = subprocess.run([WINE, 'reg', 'query', r'HKCU\Software'], env=wine_env(), capture_output=True,
-                                text=True, timeout=deadline_seconds)
-        if answer.returncode == 0:
-            return
+        written = subprocess.run([WINE, 'reg', 'add', *mark], env=wine_env(), capture_output=True, text=True,
+                                 timeout=deadline_seconds)
+        if written.returncode == 0:
+            break
         if time.monotonic() > deadline:
-            raise RuntimeError(f'the Wine server does not answer: {answer.returncode} {answer.stderr}')
+            raise RuntimeError(f'the Wine server takes no registry write: {written.returncode} {written.stderr}')
         time.sleep(0.5)
+    subprocess.run([WINE, 'reg', 'delete', *mark], env=wine_env(), capture_output=True, timeout=60, check=True)
 
 
 if __name__ == '__main__':
