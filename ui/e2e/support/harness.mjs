@@ -48,6 +48,10 @@ export function makePlayRoot(files, playlistText) {
   return root;
 }
 
+// Hosts not stopped yet. A test that fails stops none of its own: the file's last step
+// stops them, or their open output would keep the file's process, and the run, waiting.
+const runningHosts = new Set();
+
 // A settings folder passed in outlives the host, so that a second run can read what the
 // first one remembered; one made here goes with the host.
 export async function startWebHost({ configHome } = {}) {
@@ -71,7 +75,7 @@ export async function startWebHost({ configHome } = {}) {
   const url = new URL(firstLine);
   const token = url.searchParams.get('token');
   const origin = url.origin;
-  return {
+  const host = {
     url: firstLine,
     origin,
     token,
@@ -84,11 +88,14 @@ export async function startWebHost({ configHome } = {}) {
       if (!response.ok) throw new Error(`/__test/pick answered ${response.status}`);
     },
     async stop() {
+      runningHosts.delete(host);
       // A process under Wine ignores SIGTERM while its threads wait.
       child.kill(onWine ? 'SIGKILL' : 'SIGTERM');
       if (ownConfig) rmSync(configHome, { recursive: true, force: true });
     },
   };
+  runningHosts.add(host);
+  return host;
 }
 
 export async function launchChromium() {
@@ -116,6 +123,7 @@ export function chromiumForFile() {
     launched = await launchChromium();
   });
   after(async () => {
+    for (const host of [...runningHosts]) await host.stop();
     await launched?.close();
   });
   return {
