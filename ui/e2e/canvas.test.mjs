@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, imageItem as image, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, imageItem as image, makePlayRoot, openPlayRootPage, playlistText, until, videoItem as video } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
@@ -40,6 +40,19 @@ const viewport = (page) =>
     const m = new DOMMatrix(getComputedStyle(element).transform);
     return { x: m.e, y: m.f, zoom: m.a };
   });
+// The view once it has come to rest where `accept` wants it. The toolkit moves the view
+// through a d3 transition, which d3 keeps on the zoomed element until it has ended; how long
+// a move takes is the canvas's unit tests' business (fit.test.ts).
+const viewAtRest = (page, what, accept) =>
+  until(
+    what,
+    () =>
+      page.locator('.react-flow__renderer').evaluate((element) => {
+        const m = new DOMMatrix(getComputedStyle(element.querySelector('.react-flow__viewport')).transform);
+        return { x: m.e, y: m.f, zoom: m.a, moving: element.__transition !== undefined };
+      }),
+    (view) => !view.moving && accept(view),
+  ).then(({ x, y, zoom }) => ({ x, y, zoom }));
 const frames = (page, n = 2) =>
   page.evaluate((count) => new Promise((resolve) => {
     const step = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
@@ -335,19 +348,15 @@ describe('canvas', () => {
       const box = await node(page, 'gone.mp4').boundingBox();
       return { dx: box.x + box.width / 2 - (area.x + area.width / 2), dy: box.y + box.height / 2 - (area.y + area.height / 2) };
     };
+    const centred = ({ dx, dy }) => Math.abs(dx) < 1 && Math.abs(dy) < 1;
     for (let time = 0; time < 2; time++) {
-      const start = await viewport(page);
       await page.locator('.canvas-panel__status-toggle').click();
       await page.locator('.canvas-panel__status-item', { hasText: 'gone.mp4' }).click();
-      await page.waitForTimeout(120);
-      const midway = await viewport(page);
-      await page.waitForTimeout(500);
-      const end = await viewport(page);
-      assert.notDeepEqual(midway, start, 'the view has started to move');
-      assert.notDeepEqual(midway, end, 'the view moves over time, not at once');
-      assert.ok(end.zoom >= 0.5 && end.zoom <= 1.2);
+      await until('the view moves to centre the item', centreOfTarget, centred);
+      const end = await viewAtRest(page, 'the view stops', () => true);
       const { dx, dy } = await centreOfTarget();
-      assert.ok(Math.abs(dx) < 1 && Math.abs(dy) < 1, `item centred (off by ${dx}, ${dy})`);
+      assert.ok(centred({ dx, dy }), `item centred (off by ${dx}, ${dy})`);
+      assert.ok(end.zoom >= 0.5 && end.zoom <= 1.2);
       assert.equal((await editorState(page)).selectedId, 'gone.mp4');
       // Pan away before asking again for the same item.
       await page.mouse.move(area.x + 50, area.y + 50);
@@ -383,8 +392,7 @@ describe('canvas', () => {
       await box.press(key);
       assert.equal((await editorState(page)).selectedId, id, `after ${key}`);
       assert.equal(await status.textContent(), text);
-      await page.waitForTimeout(450);
-      assert.ok(await centred(id), `${id} brought into view`);
+      await until(`${id} is brought into view`, () => centred(id));
     }
     assert.equal(await box.inputValue(), 'V1', 'the arrows leave the text alone');
 
@@ -416,54 +424,41 @@ describe('canvas', () => {
     const start = await viewport(page);
     await page.mouse.move(area.x + 100, area.y + 100);
     await page.mouse.wheel(0, 100);
-    await frames(page);
-    let now = await viewport(page);
+    let now = await viewAtRest(page, 'the wheel pans', (view) => view.y !== start.y);
     assert.ok(Math.abs(now.y - (start.y - 50)) < 0.01 && now.x === start.x && now.zoom === start.zoom, JSON.stringify({ start, now }));
 
     await page.keyboard.down('Control');
     await page.mouse.wheel(0, -100);
     await page.keyboard.up('Control');
-    await frames(page);
-    const zoomed = await viewport(page);
+    const zoomed = await viewAtRest(page, 'ctrl+wheel zooms', (view) => view.zoom !== now.zoom);
     assert.ok(Math.abs(zoomed.zoom - Math.min(2, now.zoom * 2 ** 0.2)) < 1e-4, JSON.stringify({ now, zoomed }));
 
     for (let i = 0; i < 12 && (await zoomIn.isEnabled()); i++) await zoomIn.click();
-    assert.equal((await viewport(page)).zoom, 2);
+    await viewAtRest(page, 'zoomed in to the largest zoom', (view) => view.zoom === 2);
     assert.equal(await zoomIn.isDisabled(), true);
+    // d3 runs a double-click's zoom as a transition even when the zoom stays: at rest, it has ended.
     await page.mouse.dblclick(area.x + 30, area.y + 30);
-    await page.waitForTimeout(400);
-    assert.equal((await viewport(page)).zoom, 2, 'a double-click never passes the largest zoom');
+    assert.equal((await viewAtRest(page, 'the double-click has been handled', () => true)).zoom, 2, 'a double-click never passes the largest zoom');
 
     for (let i = 0; i < 12 && (await zoomOut.isEnabled()); i++) await zoomOut.click();
-    now = await viewport(page);
-    assert.equal(now.zoom, 0.5);
+    now = await viewAtRest(page, 'zoomed out to the smallest zoom', (view) => view.zoom === 0.5);
     assert.equal(await zoomOut.isDisabled(), true);
     await page.mouse.dblclick(area.x + 30, area.y + 30);
-    await page.waitForTimeout(100);
-    const during = await viewport(page);
-    await page.waitForTimeout(300);
-    const doubled = await viewport(page);
-    assert.ok(during.zoom > 0.5 && during.zoom < 1, 'the double-click zoom is animated');
+    const doubled = await viewAtRest(page, 'the double-click zooms in', (view) => view.zoom !== now.zoom);
     assert.equal(doubled.zoom, 1);
 
     await fit.click();
-    await frames(page);
-    const fitted = await viewport(page);
+    const fitted = await viewAtRest(page, 'the fit button moves the view', (view) => JSON.stringify(view) !== JSON.stringify(doubled));
     assert.ok(fitted.zoom >= 0.5 && fitted.zoom <= 2);
-    assert.notDeepEqual(fitted, doubled);
 
-    // View › Zoom to fit comes back to the same view, over time.
+    // View › Zoom to fit comes back to the same view.
     await page.mouse.move(area.x + 100, area.y + 100);
     await page.mouse.wheel(0, 400);
-    await frames(page);
+    const panned = await viewAtRest(page, 'the wheel pans', (view) => view.y !== fitted.y);
     await page.locator('.menu-bar__label', { hasText: 'View' }).click();
     await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
-    await page.waitForTimeout(100);
-    const moving = await viewport(page);
-    await page.waitForTimeout(500);
-    const refitted = await viewport(page);
+    const refitted = await viewAtRest(page, 'the view comes back', (view) => view.y !== panned.y);
     assert.ok(Math.abs(refitted.y - fitted.y) < 0.01 && Math.abs(refitted.zoom - fitted.zoom) < 1e-4, JSON.stringify({ fitted, refitted }));
-    assert.ok(Math.abs(moving.y - fitted.y) > 1, 'the fit is animated');
     await done();
   });
 
@@ -486,16 +481,7 @@ describe('canvas', () => {
     assert.equal(await unsavedShown(page), false);
 
     // The nodes are drawn where the editor put them, and the view moves to show them all.
-    await page.waitForTimeout(100);
-    const moving = await viewport(page);
-    let settled = moving;
-    for (let last = null; JSON.stringify(last) !== JSON.stringify(settled); ) {
-      last = settled;
-      await page.waitForTimeout(200);
-      settled = await viewport(page);
-    }
-    assert.notDeepEqual(moving, settled, 'the fit is animated');
-    assert.notDeepEqual(settled, before);
+    await viewAtRest(page, 'the view has moved', (view) => JSON.stringify(view) !== JSON.stringify(before));
     const area = await page.locator('.canvas-panel__dropzone').boundingBox();
     const boxes = await page.locator('.react-flow__node').evaluateAll((nodes) => nodes.map((n) => n.getBoundingClientRect().toJSON()));
     assert.equal(boxes.length, 7);
@@ -525,8 +511,7 @@ describe('canvas', () => {
 
     await page.locator('.menu-bar__label', { hasText: 'View' }).click();
     await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
-    await page.waitForTimeout(500);
-    const fitted = await viewport(page);
+    const fitted = await viewAtRest(page, 'the view zooms out', (view) => view.zoom !== 0.5);
     assert.ok(fitted.zoom < 0.5 && fitted.zoom >= 0.05, `zoomed out to ${fitted.zoom}`);
     assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
     assert.equal(await zoomOut.isDisabled(), true, 'the fitted view is as far out as it goes');
@@ -535,15 +520,13 @@ describe('canvas', () => {
     await page.getByRole('button', { name: 'Zoom In' }).click();
     await page.getByRole('button', { name: 'Zoom In' }).click();
     for (let i = 0; i < 12 && (await zoomOut.isEnabled()); i++) await zoomOut.click();
-    await frames(page);
-    assert.ok(Math.abs((await viewport(page)).zoom - fitted.zoom) < 1e-6);
+    const floor = await viewAtRest(page, 'zoomed back out to the same floor', (view) => Math.abs(view.zoom - fitted.zoom) < 1e-6);
     const area = await page.locator('.canvas-panel__dropzone').boundingBox();
     await page.mouse.move(area.x + 100, area.y + 100);
     await page.mouse.wheel(0, 700);
-    await frames(page);
+    const panned = await viewAtRest(page, 'the wheel pans', (view) => view.y !== floor.y);
     await page.getByRole('button', { name: 'Fit View' }).click();
-    await frames(page);
-    const refitted = await viewport(page);
+    const refitted = await viewAtRest(page, 'the fit button moves the view', (view) => view.y !== panned.y);
     assert.ok(Math.abs(refitted.zoom - fitted.zoom) < 1e-6 && Math.abs(refitted.y - fitted.y) < 0.01, JSON.stringify({ fitted, refitted }));
     assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
     await done();

@@ -6,6 +6,7 @@ import { describe, it } from 'node:test';
 import {
   chromiumForFile,
   editorShellFor,
+  hostCallsSettled,
   hostPath,
   makePlayRoot,
   openPlayRootPage,
@@ -231,7 +232,7 @@ describe('the unsaved-changes guard', () => {
         assert.match(await box.textContent(), /OK = save and exit/);
         await answer(page, choice);
         if (choice === 'Cancel') {
-          await page.waitForTimeout(150);
+          await hostCallsSettled(page);
           assert.equal(await editorShellFor(page, root).count(), 1);
           assert.equal(await page.locator('.summary-strip__dirty').count(), 1);
         } else {

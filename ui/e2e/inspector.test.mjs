@@ -3,7 +3,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, makePlayRoot, onWine, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
+import { appVersion, chromiumForFile, hostCallsSettled, makePlayRoot, onWine, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'images/logo.png'];
 
@@ -120,7 +120,7 @@ describe('the inspector in the browser', () => {
 
     await server.pick({ cancel: true });
     await button(page, 'locate file…').click();
-    await page.waitForTimeout(150);
+    await hostCallsSettled(page);
     assert.equal(await fileValue.textContent(), 'videos/a.mp4');
     assert.equal(await page.locator('.summary-strip__dirty').count(), 0);
 
@@ -208,7 +208,7 @@ describe('the inspector in the browser', () => {
       `{
   "play_start": "a.mp4",
   "media_path": ".",
-  "authored_with": "Brivo Rezevi 0.1.0",
+  "authored_with": "Brivo Rezevi ${appVersion}",
   "playlist": [
     {
       "type": "video",
@@ -287,7 +287,7 @@ describe('the inspector in the browser', () => {
       `{
   "play_start": "a.mp4",
   "media_path": ".",
-  "authored_with": "Brivo Rezevi 0.1.0",
+  "authored_with": "Brivo Rezevi ${appVersion}",
   "playlist": [
     {
       "type": "video",

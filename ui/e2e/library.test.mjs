@@ -4,7 +4,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, openPlayRootPage, temporaryFolder } from './support/harness.mjs';
+import { chromiumForFile, openPlayRootPage, temporaryFolder, until } from './support/harness.mjs';
 import { emulateSystem } from './support/systems.mjs';
 
 const clip = join(dirname(fileURLToPath(import.meta.url)), 'testdata/frame-64x48.webm');
@@ -179,8 +179,7 @@ describe('library panel', () => {
     ]) {
       await row(name).click();
       assert.equal(await selected(), id, `after a click on ${name}`);
-      await page.waitForTimeout(450);
-      assert.ok(await inMiddle(id), `${id} brought into view`);
+      await until(`${id} is brought into view`, () => inMiddle(id));
     }
 
     // From the keyboard: Tab reaches the rows in order, Enter does what a click does.
@@ -192,8 +191,7 @@ describe('library panel', () => {
     assert.equal(await selected(), 'b0');
     await page.keyboard.press('Enter');
     assert.equal(await selected(), 'b1');
-    await page.waitForTimeout(450);
-    assert.ok(await inMiddle('b1'), 'b1 brought into view');
+    await until('b1 is brought into view', () => inMiddle('b1'));
     await done();
   });
 

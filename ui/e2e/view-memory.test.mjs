@@ -3,7 +3,7 @@ import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, makePlayRoot, openPlayRootPage, playlistText, temporaryFolder, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, makePlayRoot, openPlayRootPage, playlistText, temporaryFolder, until, videoItem as video } from './support/harness.mjs';
 
 const browser = chromiumForFile();
 
@@ -30,14 +30,14 @@ const unsavedShown = async (page) => (await page.locator('.summary-strip').textC
 
 // The layout is remembered after the save's answer; wait for the file rather than race it.
 async function storedMemory(configHome) {
-  for (let attempt = 0; attempt < 100; attempt++) {
+  const file = await until('a layout is remembered', () => {
     for (const folder of readdirSync(configHome)) {
       const name = readdirSync(join(configHome, folder)).find((entry) => entry.startsWith('view-'));
-      if (name) return { file: join(configHome, folder, name), stored: JSON.parse(readFileSync(join(configHome, folder, name), 'utf8')) };
+      if (name) return join(configHome, folder, name);
     }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error('no layout was remembered');
+    return null;
+  });
+  return { file, stored: JSON.parse(readFileSync(file, 'utf8')) };
 }
 
 async function dragNode(page, id, by) {

@@ -6,7 +6,9 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <string>
 
+#include "common/app_version.hpp"
 #include "common/testing/shared_cases.hpp"
 #include "host/core/app_config.hpp"
 #include "host/core/content_type.hpp"
@@ -86,8 +88,9 @@ protected:
 };
 
 TEST_F(HostCoreTest, AnswersHostOperationsAndMalformedRequests) {
-    const std::pair<const char*, const char*> cases[] = {
-        {R"({"host":"version"})", R"({"ok":"0.1.0"})"},
+    const std::string version_answer = std::string(R"({"ok":")") + app::kVersionText + R"("})";
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"host":"version"})", version_answer},
         {R"({"host":"set_title","title":"Brivo Rezevi"})", R"({"ok":null})"},
         {R"({"host":"set_title"})", R"({"err":"set_title needs a text title"})"},
         {R"({"host":"fly"})", R"({"err":"Host operation fly not found"})"},

@@ -26,6 +26,7 @@ from x11 import X11, write_png  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 AUTOMATION_APP, PLAIN_APP = sys.argv[1], sys.argv[2]
+VERSION = os.environ['BRIVO_VERSION']  # project(VERSION), given by the build
 WORK = tempfile.mkdtemp(prefix='brivo-desktop-e2e-')
 REAL_VIDEO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'ui', 'e2e', 'testdata',
                           'frame-64x48.webm')
@@ -135,7 +136,7 @@ class DesktopApp(unittest.TestCase):
             'err': 'invalid args `path` for command `validate_play_root`: '
                    'command validate_play_root missing required key path'})
         self.assertEqual(self.invoke('Validate_play_root', {}), {'err': 'Command Validate_play_root not found'})
-        self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0')
+        self.assertEqual(self.driver.run('return window.brivoHost.version();'), VERSION)
         # Many calls in flight at once each get their own answer.
         answers = self.driver.run(
             'return Promise.all(Array.from({length: 20}, (_, i) =>'
@@ -175,7 +176,7 @@ class DesktopApp(unittest.TestCase):
         self.assertEqual(self.x11.transient_for(chooser), main, 'the chooser belongs to the main window')
         # GTK sets the window's state properties just after it maps the window.
         wait_until(lambda: '_NET_WM_STATE_MODAL' in self.x11.window_states(chooser), 10, 'the chooser is modal')
-        self.assertEqual(self.driver.run('return window.brivoHost.version();'), '0.1.0',
+        self.assertEqual(self.driver.run('return window.brivoHost.version();'), VERSION,
                          'the page is answered while the chooser is open')
         self.x11.request_close(self.x11.window_titled('Locate file'))
         self.assertIsNone(self.driver.run('return await window.relink;'))
@@ -595,7 +596,7 @@ class CrashLoop(unittest.TestCase):
 class StartFailure(unittest.TestCase):
     def test_arguments_other_than_one_play_root_are_refused_with_the_usage(self):
         for args, status, out in ((['--help'], 0, 'usage: brivo-rezevi [PLAY-ROOT]'),
-                                  (['--version'], 0, 'Brivo Rezevi 0.1.0'),
+                                  (['--version'], 0, f'Brivo Rezevi {VERSION}'),
                                   (['--bogus'], 2, 'unknown option --bogus'),
                                   (['/a', '/b'], 2, 'one play-root at a time'),
                                   ([''], 2, 'empty'),

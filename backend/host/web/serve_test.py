@@ -17,6 +17,8 @@ import traceback
 from urllib.parse import quote, urlsplit
 
 ANSWER_WAIT = 10  # seconds a request may take before the host counts as not answering
+VERSION = os.environ['BRIVO_VERSION']  # project(VERSION), given by the build
+VERSION_ANSWER = json.dumps({'ok': VERSION}, separators=(',', ':'))
 
 
 class Host:
@@ -146,7 +148,7 @@ def test_refused_requests_are_answered_and_their_connections_closed(host):
         assert headers.get('connection') == 'close', label
         assert closed_by_host(sock), '%s: the connection stays open' % label
         sock.close()
-    assert ipc(host, {'host': 'version'}) == (200, '{"ok":"0.1.0"}')
+    assert ipc(host, {'host': 'version'}) == (200, VERSION_ANSWER)
 
 
 def test_slow_clients_and_waiting_pickers_leave_the_host_answering(host):
@@ -174,7 +176,7 @@ def test_slow_clients_and_waiting_pickers_leave_the_host_answering(host):
     trickler.start()
     try:
         time.sleep(1)
-        assert ipc(host, {'host': 'version'}) == (200, '{"ok":"0.1.0"}')
+        assert ipc(host, {'host': 'version'}) == (200, VERSION_ANSWER)
         for i in range(50):
             sock = host.connect()
             sock.sendall(request('POST', '/__test/pick?token=' + host.token, json.dumps({'path': '/p%d' % i}).encode()))
@@ -194,7 +196,7 @@ def test_chunked_bodies_are_read_within_the_limit(host):
     body = b'{"host":"version"}'
     sock.sendall(b'POST /ipc?token=%s HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n'
                  b'5\r\n%s\r\n%x\r\n%s\r\n0\r\n\r\n' % (host.token.encode(), body[:5], len(body) - 5, body[5:]))
-    assert read_response(sock)[::2] == (200, b'{"ok":"0.1.0"}')
+    assert read_response(sock)[::2] == (200, VERSION_ANSWER.encode())
     sock.close()
 
 
@@ -328,7 +330,7 @@ def test_a_request_pipelined_behind_a_large_answer_is_answered(host):
         sock.sendall(request('GET', target) + request('POST', '/ipc?token=' + host.token, b'{"host":"version"}'))
         status, _, body = read_response(sock)
         assert status == 200 and body == big, (status, len(body))
-        assert read_response(sock)[::2] == (200, b'{"ok":"0.1.0"}')
+        assert read_response(sock)[::2] == (200, VERSION_ANSWER.encode())
         sock.close()
     finally:
         shutil.rmtree(root)
@@ -346,7 +348,7 @@ def test_deep_values_in_requests_are_answered(host):
                          ('{"x":' + deep + ',"a":1,"b":2}').encode()))
     assert read_response(sock)[0] == 400
     sock.close()
-    assert ipc(host, {'host': 'version'}) == (200, '{"ok":"0.1.0"}')
+    assert ipc(host, {'host': 'version'}) == (200, VERSION_ANSWER)
 
 
 def main():

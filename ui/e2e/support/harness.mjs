@@ -1,7 +1,7 @@
 // Starts the browser host and a headless Chromium for one test file, each with fresh
 // folders of its own, and stops both afterwards.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -18,6 +18,10 @@ export const hostPath = (path) => (onWine ? `Z:${path.replaceAll('/', '\\')}` : 
 // The editor's shell while it shows the play-root at `root` (a path of this machine).
 export const editorShellFor = (page, root) =>
   page.locator(`.editor-shell[data-play-root="${hostPath(root).replaceAll('\\', '\\\\')}"]`);
+
+// The version the build gives the UI and the hosts: project(VERSION) of the top-level
+// CMakeLists.txt, read as vite.config.ts reads it.
+export const appVersion = /project\(\s*\S+\s+VERSION\s+([0-9.]+)/.exec(readFileSync(resolve(here, '../../../CMakeLists.txt'), 'utf8'))[1];
 
 // Without the background-networking flags Chromium keeps trying to reach the network.
 const chromiumFlags = [
@@ -44,6 +48,10 @@ export function makePlayRoot(files, playlistText) {
   return root;
 }
 
+// Hosts not stopped yet. A test that fails stops none of its own: the file's last step
+// stops them, or their open output would keep the file's process, and the run, waiting.
+const runningHosts = new Set();
+
 // A settings folder passed in outlives the host, so that a second run can read what the
 // first one remembered; one made here goes with the host.
 export async function startWebHost({ configHome } = {}) {
@@ -67,7 +75,7 @@ export async function startWebHost({ configHome } = {}) {
   const url = new URL(firstLine);
   const token = url.searchParams.get('token');
   const origin = url.origin;
-  return {
+  const host = {
     url: firstLine,
     origin,
     token,
@@ -80,11 +88,14 @@ export async function startWebHost({ configHome } = {}) {
       if (!response.ok) throw new Error(`/__test/pick answered ${response.status}`);
     },
     async stop() {
+      runningHosts.delete(host);
       // A process under Wine ignores SIGTERM while its threads wait.
       child.kill(onWine ? 'SIGKILL' : 'SIGTERM');
       if (ownConfig) rmSync(configHome, { recursive: true, force: true });
     },
   };
+  runningHosts.add(host);
+  return host;
 }
 
 export async function launchChromium() {
@@ -112,6 +123,7 @@ export function chromiumForFile() {
     launched = await launchChromium();
   });
   after(async () => {
+    for (const host of [...runningHosts]) await host.stop();
     await launched?.close();
   });
   return {
@@ -149,6 +161,55 @@ export async function choosePlayRoot({ server, page }, root) {
   await page.locator('.editor-shell').waitFor();
 }
 
+// Counts the page's calls to its host that have not been answered yet, for
+// hostCallsSettled: the host object is wrapped as the page hands it out, before the UI
+// takes it. A message box drawn by the page waits for the author, so it is not counted.
+function countHostCalls() {
+  let host;
+  let unanswered = 0;
+  window.brivoUnansweredHostCalls = () => unanswered;
+  Object.defineProperty(window, 'brivoHost', {
+    configurable: true,
+    get: () => host,
+    set: (value) => {
+      for (const name of ['invoke', 'setTitle', 'close', 'destroy', 'version', 'takeStartPlayRoot']) {
+        const call = value[name];
+        value[name] = (...args) => {
+          unanswered++;
+          return call.apply(value, args).finally(() => unanswered--);
+        };
+      }
+      host = value;
+    },
+  });
+}
+
+// The positive signal before a check that something did not happen: every call the page
+// made to its host has been answered, what the page did with the answers has run, and it
+// has drawn the result. An effect of what the test did that is still on its way would
+// have started a host call already, or would be drawn by now.
+export async function hostCallsSettled(page) {
+  await page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    for (let quietFrames = 0; quietFrames < 2; ) {
+      await frame();
+      quietFrames = window.brivoUnansweredHostCalls() === 0 ? quietFrames + 1 : 0;
+    }
+  });
+}
+
+// Polls `read` until `accept` takes what it gives, and returns that; what was read last is
+// in the error if it never does. For end states that a busy machine only reaches later.
+export async function until(what, read, accept = Boolean, { timeout = 30_000 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await read();
+    if (accept(value)) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}; last seen: ${JSON.stringify(value)}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // Opens `root` in a fresh host and page with the test handle on; `beforeChoosing` runs on
 // the start screen.
 export async function openPlayRootPage(browser, root, { configHome, preparePage, beforeChoosing } = {}) {
@@ -159,6 +220,7 @@ export async function openPlayRootPage(browser, root, { configHome, preparePage,
       await page.addInitScript(() => {
         window.brivoTestHooks = true;
       });
+      await page.addInitScript(countHostCalls);
     },
   });
   await beforeChoosing?.(opened.page);

@@ -24,14 +24,11 @@ import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
-import { CANVAS_ZOOM, FOCUS_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
-import type { Rect, Size, Viewport, ZoomLimits } from './fit';
+import { CANVAS_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
+import type { Rect, Size, ViewRequest, Viewport, ZoomLimits } from './fit';
 import { EdgeLayer } from './EdgeLayer';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
-
-/** How long a view change asked for by the editor (focus, zoom to fit) takes. */
-const VIEW_TRANSITION_MS = 350;
 
 const HINT = 'Drag files from the Library to place them here';
 
@@ -106,23 +103,18 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const [ready, setReady] = useState(false);
 
   const fit = useCallback(
-    (only: readonly PlaylistNode[], limits: ZoomLimits | 'whole', duration: number) => {
+    (only: readonly PlaylistNode[], request: ViewRequest) => {
       const element = area.current;
       if (!element) return;
       const size = { width: element.clientWidth, height: element.clientHeight };
-      const box = nodesBox(only);
-      if (!box) return;
-      const target = fitViewport(box, size, limits === 'whole' ? wholeViewLimits(box, size) : limits);
-      // The plane usually starts at this very view; moving it there again would only draw it all again.
-      const now = flow.getViewport();
-      if (duration === 0 && now.x === target.x && now.y === target.y && now.zoom === target.zoom) return;
-      void flow.setViewport(target, duration > 0 ? { duration } : undefined);
+      const move = plannedViewMove(request, nodesBox(only), size, flow.getViewport());
+      if (move) void flow.setViewport(move.viewport, move.duration > 0 ? { duration: move.duration } : undefined);
     },
     [flow],
   );
 
   const onInit = useCallback(() => {
-    fit(latestNodes.current, CANVAS_ZOOM, 0);
+    fit(latestNodes.current, 'first view');
     setReady(true);
   }, [fit]);
 
@@ -131,12 +123,12 @@ export const CanvasPlane = memo(function CanvasPlane() {
   useEffect(() => {
     if (!ready || focusRequest === null) return;
     const node = latestNodes.current.find((candidate) => candidate.data.label === focusRequest.id);
-    if (node) fit([node], FOCUS_ZOOM, VIEW_TRANSITION_MS);
+    if (node) fit([node], 'focus');
   }, [ready, focusRequest, fit]);
 
   const zoomToFitNonce = useEditor((state) => state.zoomToFitNonce);
   useEffect(() => {
-    if (ready && zoomToFitNonce > 0) fit(latestNodes.current, 'whole', VIEW_TRANSITION_MS);
+    if (ready && zoomToFitNonce > 0) fit(latestNodes.current, 'zoom to fit');
   }, [ready, zoomToFitNonce, fit]);
 
   const onNodeClick: NodeMouseHandler<PlaylistNode> = useCallback(
@@ -213,7 +205,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
               className="react-flow__controls-fitview"
               title="Fit View"
               aria-label="Fit View"
-              onClick={() => fit(latestNodes.current, 'whole', 0)}
+              onClick={() => fit(latestNodes.current, 'fit button')}
             >
               <FitIcon />
             </ControlButton>

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { initialLayout } from '../editor/layout';
 import { playlist, video } from '../playlist/testing';
-import { CANVAS_ZOOM, FOCUS_ZOOM, LOWEST_ZOOM, boundingBox, fitViewport, wholeViewLimits } from './fit';
-import type { Rect } from './fit';
+import { CANVAS_ZOOM, FOCUS_ZOOM, LOWEST_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
+import type { Rect, ViewRequest, ZoomLimits } from './fit';
 
 describe('fit', () => {
   it.each([
@@ -66,5 +66,28 @@ describe('the lowest zoom for the whole playlist', () => {
     expect(wholeViewLimits(null, area)).toBe(CANVAS_ZOOM);
     // Not yet measured: nothing to fit into, so nothing to lower.
     expect(wholeViewLimits(boundingBox(nodeBoxes(80)), { width: 0, height: 0 })).toBe(CANVAS_ZOOM);
+  });
+});
+
+describe('moving the view', () => {
+  const area = { width: 1100, height: 700 };
+  // Too large to fit at the canvas's lowest zoom: the whole view zooms out further.
+  const box = { x: 0, y: 0, width: 4000, height: 4000 };
+  const elsewhere = { x: 3, y: 4, zoom: 1 };
+
+  // The editor's moves take 350 ms so the author sees where the view went; the first view
+  // and the author's own fit button jump. The browser tests check only where a move ends.
+  it.each<[ViewRequest, ZoomLimits, number]>([
+    ['focus', FOCUS_ZOOM, 350],
+    ['zoom to fit', wholeViewLimits(box, area), 350],
+    ['fit button', wholeViewLimits(box, area), 0],
+    ['first view', CANVAS_ZOOM, 0],
+  ])('%s: fitted within its limits, over %i ms', (request, limits, duration) => {
+    expect(plannedViewMove(request, box, area, elsewhere)).toEqual({ viewport: fitViewport(box, area, limits), duration });
+  });
+
+  it('a jump to where the view already is, or a move to show nothing, is no move', () => {
+    expect(plannedViewMove('fit button', box, area, fitViewport(box, area, wholeViewLimits(box, area)))).toBeNull();
+    expect(plannedViewMove('zoom to fit', null, area, elsewhere)).toBeNull();
   });
 });

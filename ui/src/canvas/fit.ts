@@ -89,3 +89,36 @@ export function boundingBox(boxes: Iterable<Rect>): Rect | null {
   }
   return left === Infinity ? null : { x: left, y: top, width: right - left, height: bottom - top };
 }
+
+/**
+ * What asks to move the view: the canvas's first view, the author's fit button, or the
+ * editor bringing one item into view (focus) or the whole playlist (zoom to fit).
+ */
+export type ViewRequest = 'first view' | 'fit button' | 'focus' | 'zoom to fit';
+
+/**
+ * How long a move the editor asks for takes: the author sees where the view went. The
+ * first view and the author's own fit button jump.
+ */
+export const VIEW_TRANSITION_MS = 350;
+
+export interface ViewMove {
+  readonly viewport: Viewport;
+  /** Milliseconds; 0 jumps. */
+  readonly duration: number;
+}
+
+/**
+ * Where `request` moves the view of `area`, now at `now`, to show `box`, and over how
+ * long; null when there is nothing to show, or when a jump would land where the view is
+ * (the plane usually starts at that very view, and moving there again would only draw it
+ * all again).
+ */
+export function plannedViewMove(request: ViewRequest, box: Rect | null, area: Size, now: Viewport): ViewMove | null {
+  if (box === null) return null;
+  const limits = request === 'focus' ? FOCUS_ZOOM : request === 'first view' ? CANVAS_ZOOM : wholeViewLimits(box, area);
+  const viewport = fitViewport(box, area, limits);
+  const duration = request === 'focus' || request === 'zoom to fit' ? VIEW_TRANSITION_MS : 0;
+  if (duration === 0 && now.x === viewport.x && now.y === viewport.y && now.zoom === viewport.zoom) return null;
+  return { viewport, duration };
+}

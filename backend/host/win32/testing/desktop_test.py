@@ -31,6 +31,7 @@ ORIGIN = 'https://brivo.example'
 CLIENT_STATE = r'HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
 FATAL = 'Brivo Rezevi: the application could not be run: '
 WORK = tempfile.mkdtemp(prefix='brivo-win-desktop-')
+VERSION = os.environ['BRIVO_VERSION']  # project(VERSION), given by the build
 
 
 def windows_path(path):
@@ -52,8 +53,10 @@ def register_runtime(folder):
     if folder is None:
         subprocess.run([WINE, 'reg', 'delete', CLIENT_STATE, '/f'], env=wine_env(), capture_output=True, timeout=60)
         return
-    subprocess.run([WINE, 'reg', 'add', CLIENT_STATE, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', windows_path(folder),
-                    '/f'], env=wine_env(), capture_output=True, timeout=60, check=True)
+    added = subprocess.run([WINE, 'reg', 'add', CLIENT_STATE, '/v', 'EBWebView', '/t', 'REG_SZ', '/d',
+                            windows_path(folder), '/f'], env=wine_env(), capture_output=True, text=True, timeout=60)
+    if added.returncode != 0:
+        raise AssertionError(f'wine reg add ended with {added.returncode}: {added.stdout}{added.stderr}')
 
 
 def runtime_folder(version):
@@ -185,7 +188,7 @@ class HostTest(unittest.TestCase):
             self.assertEqual(served.read(), embedded.read())
         self.assertEqual(run.first('request', request=ORIGIN + '/assets/missing.js')['status'], 404)
 
-        self.assertEqual(run.answers(), {1: {'ok': '0.1.0'}, 2: {'ok': None}, 4: {'ok': None}})
+        self.assertEqual(run.answers(), {1: {'ok': VERSION}, 2: {'ok': None}, 4: {'ok': None}})
         ranged = [line for line in run.lines if line.get('request') == media_url(clip)]
         self.assertEqual((ranged[0]['status'], ranged[0]['headers']['Content-Range'], ranged[0]['length']),
                          (206, 'bytes 10-19/100', 10))
@@ -345,20 +348,39 @@ class PageEndTest(unittest.TestCase):
         run.first('closed')
 
 
-def restart_wine_server():
-    """Ends the prefix's Wine server and waits for it. Wine's desktop window belongs to the
-    display of the process that first needed it: a server whose desktop was made without a
-    display (the suite's first Wine call has none) or on a display that has gone creates no
-    window for anyone. The next Wine process starts a server of its own."""
+def stop_wine_server():
+    """Ends the prefix's Wine server and every program of it, and waits until it has gone.
+    Wine's desktop window belongs to the display of the process that first needed it: a
+    server whose desktop was made without a display (the suite's first Wine call has none)
+    or on a display that has gone creates no window for anyone."""
     for flag in ('-k', '-w'):
-        subprocess.run(['wineserver', flag], env=wine_env(), capture_output=True, timeout=60)
+        subprocess.run(['wineserver', flag], env=wine_env(), capture_output=True, timeout=120)
+
+
+def start_wine_server(deadline_seconds=180):
+    """Starts a server of this test's own, on its display, and returns once it takes a
+    registry write, as the tests' first step needs. The first call after a restart also
+    boots the prefix's session, and one made while the last server's programs are still
+    going away can fail: try until a write succeeds, then take the mark away again."""
+    stop_wine_server()
+    mark = [r'HKCU\Software\BrivoDesktopTest', '/f']
+    deadline = time.monotonic() + deadline_seconds
+    while True:
+        written = subprocess.run([WINE, 'reg', 'add', *mark], env=wine_env(), capture_output=True, text=True,
+                                 timeout=deadline_seconds)
+        if written.returncode == 0:
+            break
+        if time.monotonic() > deadline:
+            raise RuntimeError(f'the Wine server takes no registry write: {written.returncode} {written.stderr}')
+        time.sleep(0.5)
+    subprocess.run([WINE, 'reg', 'delete', *mark], env=wine_env(), capture_output=True, timeout=60, check=True)
 
 
 if __name__ == '__main__':
     from xvfb import start_xvfb
     # Wine makes windows only on a display, even windows nobody looks at.
     xvfb, os.environ['DISPLAY'] = start_xvfb()
-    restart_wine_server()
+    start_wine_server()
     try:
         suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
                                    for case in ([HostTest] if PART == 'host' else [DialogTest, PageEndTest]))
@@ -366,7 +388,7 @@ if __name__ == '__main__':
         sys.exit(0 if result.wasSuccessful() else 1)
     finally:
         # Later tests must not find a desktop on a display that is about to go.
-        restart_wine_server()
+        stop_wine_server()
         xvfb.kill()
         xvfb.wait()
         shutil.rmtree(WORK, ignore_errors=True)
