@@ -31,6 +31,13 @@ public:
         answered_.notify_all();
     }
 
+    // How many pickers wait for a choice now: lets a test see that its pickers have opened,
+    // or have cancelled after their pages went, instead of guessing how long that takes.
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
     std::optional<std::string> pick_folder(Abandonment& caller) override { return next(caller); }
     std::optional<std::string> pick_file(std::string_view, std::string_view, Abandonment& caller) override {
         return next(caller);
@@ -47,7 +54,9 @@ private:
         {
             std::unique_lock lock(mutex_);
             if (when_empty_ == WhenEmpty::wait || !answers_.empty()) {
+                ++waiting_;
                 answered_.wait(lock, [&] { return !answers_.empty() || caller.abandoned(); });
+                --waiting_;
                 if (!caller.abandoned()) {
                     choice = std::move(answers_.front());
                     answers_.pop_front();
@@ -62,6 +71,7 @@ private:
     std::mutex mutex_;
     std::condition_variable answered_;
     std::deque<std::optional<std::string>> answers_;
+    int waiting_ = 0;
 };
 
 }  // namespace brivo::host::web

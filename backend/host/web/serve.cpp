@@ -142,6 +142,8 @@ int run_serve(int argc, char** argv) {
                 return;
             }
             respond(json_answer(200, Answer::success(nullptr).envelope()));
+        } else if (get && path == "/__test/pickers") {
+            respond(json_answer(200, Answer::success(platform.queued_dialogs.waiting()).envelope()));
         } else if (get && path.starts_with("/media/")) {
             std::string_view encoded = path.substr(std::string_view("/media/").size());
             MediaResponse media =

@@ -110,6 +110,24 @@ def ipc(host, message, sock=None):
     return status, body.decode()
 
 
+def pickers_waiting(host):
+    sock = host.connect()
+    sock.sendall(request('GET', '/__test/pickers?token=' + host.token))
+    status, _, body = read_response(sock)
+    sock.close()
+    assert status == 200, body
+    return json.loads(body)['ok']
+
+
+def wait_for_pickers(host, count, seconds=60):
+    """Returns once exactly `count` pickers wait for a choice: they have opened, or those
+    whose pages went have cancelled."""
+    deadline = time.monotonic() + seconds
+    while (waiting := pickers_waiting(host)) != count:
+        assert time.monotonic() < deadline, 'pickers waiting: %d, expected %d' % (waiting, count)
+        time.sleep(0.05)
+
+
 def test_refused_requests_are_answered_and_their_connections_closed(host):
     token = host.token
     rows = [
@@ -175,7 +193,7 @@ def test_slow_clients_and_waiting_pickers_leave_the_host_answering(host):
     trickler = threading.Thread(target=trickle)
     trickler.start()
     try:
-        time.sleep(1)
+        wait_for_pickers(host, 50)
         assert ipc(host, {'host': 'version'}) == (200, VERSION_ANSWER)
         for i in range(50):
             sock = host.connect()
@@ -222,13 +240,13 @@ def test_a_picker_whose_page_has_gone_takes_no_answer(host):
         sock = host.connect()
         sock.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
         gone.append(sock)
-    time.sleep(0.5)
+    wait_for_pickers(host, 10)
     for sock in gone:
         sock.close()
-    time.sleep(1)  # the host notices each close
+    wait_for_pickers(host, 0)
     picker = host.connect()
     picker.sendall(request('POST', '/ipc?token=' + host.token, b'{"command":"pick_play_root_folder","args":{}}'))
-    time.sleep(0.5)
+    wait_for_pickers(host, 1)
     sock = host.connect()
     sock.sendall(request('POST', '/__test/pick?token=' + host.token, b'{"path":"/wanted"}'))
     assert read_response(sock)[0] == 200
