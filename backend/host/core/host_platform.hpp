@@ -2,7 +2,8 @@
 
 // What a host implements so that the shared host core can run inside it.
 //
-// The core (HostCore, host_core.hpp) owns the command dispatcher and its worker pool, the
+// The core (HostCore, host_core.hpp) owns the command dispatcher and the threads its
+// asynchronous commands run on (a thread per picker, a bounded queue of media reads), the
 // media grants, the close-request rule and the decoding of the page's requests. A host
 // only adapts its transport and its native services:
 //
