@@ -9,7 +9,7 @@ import type { ChangeReport } from './change';
 import { NOTHING_CHANGED } from './change';
 import { idsWithFile, stepMatch } from './find';
 import type { Point } from './layout';
-import { itemKey } from './state';
+import { NO_SELECTION, itemKey } from './state';
 import type { EditorState } from './state';
 
 /** How long the "Saved" toast stays up. */
@@ -33,20 +33,17 @@ const EDITABLE_REQUIRED_FIELDS: ReadonlySet<string> = new Set(['type', 'file', '
  * `next` as the step after `state`, with what the step changed. Every operation that
  * answers a new state makes it here, so that each state tells what came before it.
  */
-function stepped(state: EditorState, next: Omit<EditorState, 'revision' | 'change'>, report: ChangeReport = {}): EditorState {
+export function stepped(state: EditorState, next: Omit<EditorState, 'revision' | 'change'>, report: ChangeReport = {}): EditorState {
   return { ...next, revision: state.revision + 1, change: { ...NOTHING_CHANGED, ...report, from: state.revision } };
-}
-
-function withoutPosition(positions: ReadonlyMap<string, Point>, id: string): ReadonlyMap<string, Point> {
-  if (!positions.has(id)) return positions;
-  const next = new Map(positions);
-  next.delete(id);
-  return next;
 }
 
 /** The first of base, base(2), base(3)… that no item carries as its id. */
 export function newItemId(items: readonly Item[], relativePath: string): string {
-  const taken = new Set(items.map((item) => item.id));
+  return freeItemId(new Set(items.map((item) => item.id)), relativePath);
+}
+
+/** As `newItemId`, for a caller that keeps the taken ids itself while it makes many. */
+export function freeItemId(taken: ReadonlySet<string>, relativePath: string): string {
   const base = editorBaseName(relativePath);
   if (!taken.has(base)) return base;
   for (let n = 2; ; n++) {
@@ -55,10 +52,9 @@ export function newItemId(items: readonly Item[], relativePath: string): string 
   }
 }
 
-export function createItem(state: EditorState, payload: DragPayload, at: Point): EditorState {
-  const { document } = state;
-  const id = newItemId(document.playlist, payload.relativePath);
-  const item: Item = {
+/** The item a drop of the library entry makes, under the id it is given. */
+export function newItem(payload: DragPayload, id: string): Item {
+  return {
     type: payload.kind,
     id,
     file: payload.relativePath,
@@ -66,6 +62,11 @@ export function createItem(state: EditorState, payload: DragPayload, at: Point):
     serial_triggers: [],
     time_triggers: [],
   };
+}
+
+export function createItem(state: EditorState, payload: DragPayload, at: Point): EditorState {
+  const { document } = state;
+  const item = newItem(payload, newItemId(document.playlist, payload.relativePath));
   const key = itemKey(state.nextKey);
   return stepped(
     state,
@@ -75,7 +76,7 @@ export function createItem(state: EditorState, payload: DragPayload, at: Point):
       isDirty: true,
       itemKeys: [...state.itemKeys, key],
       nextKey: state.nextKey + 1,
-      positions: new Map(state.positions).set(id, at),
+      positions: new Map(state.positions).set(item.id, at),
     },
     { added: new Set([key]), ids: true, files: true, positions: true },
   );
@@ -86,7 +87,7 @@ export function moveItem(state: EditorState, id: string, to: Point): EditorState
   return stepped(state, { ...state, positions: new Map(state.positions).set(id, to) }, { positions: true });
 }
 
-function applyChanges(item: Item, changes: ItemChanges): Item {
+export function applyChanges(item: Item, changes: ItemChanges): Item {
   const next: Record<string, unknown> = { ...item };
   for (const [key, value] of Object.entries(changes)) {
     if (OPTIONAL_ITEM_FIELDS.has(key)) {
@@ -120,15 +121,16 @@ export function setPlayStart(state: EditorState, id: string): EditorState {
   return stepped(state, { ...state, document: { ...document, play_start: id }, isDirty: true }, { playStart: document.play_start !== id });
 }
 
-/** The item without the references that name `id` exactly; the same object when none does. */
-function withoutReferencesTo(item: Item, id: string): Item {
-  const jumpsThere = item.serial_triggers.some((trigger) => trigger.jump_to === id);
-  if (item.next !== id && !jumpsThere) return item;
+/** The item without the references that name one of `ids` exactly; the same object when none does. */
+export function withoutReferencesTo(item: Item, ids: ReadonlySet<string>): Item {
+  const jumpsThere = item.serial_triggers.some((trigger) => ids.has(trigger.jump_to));
+  const nextThere = item.next !== undefined && ids.has(item.next);
+  if (!nextThere && !jumpsThere) return item;
   const mended: { -readonly [K in keyof Item]: Item[K] } = { ...item };
-  if (mended.next === id) delete mended.next;
+  if (nextThere) delete mended.next;
   if (jumpsThere) {
     mended.serial_triggers = item.serial_triggers.map((trigger) =>
-      trigger.jump_to === id ? { ...trigger, jump_to: '' } : trigger,
+      ids.has(trigger.jump_to) ? { ...trigger, jump_to: '' } : trigger,
     );
   }
   return mended;
@@ -142,43 +144,91 @@ function withoutReferencesTo(item: Item, id: string): Item {
  * item only by its file's base name is kept as written.
  */
 export function deleteItem(state: EditorState, id: string): EditorState {
+  return deleteItems(state, [id]);
+}
+
+/**
+ * As `deleteItem` for every id at once: one step, so one live check and one redraw.
+ * `mend` may change a remaining item further (it gets the item as the deletion left it).
+ */
+export function deleteItems(
+  state: EditorState,
+  ids: Iterable<string>,
+  mend: (item: Item, before: Item) => Item = (item) => item,
+  playStartAfter?: string,
+): EditorState {
   const { document } = state;
+  const gone = new Set(ids);
   const removed = new Set<string>();
   const replaced = new Set<string>();
   const itemKeys: string[] = [];
   const playlist: Item[] = [];
   document.playlist.forEach((item, at) => {
     const key = state.itemKeys[at]!;
-    if (item.id === id) {
+    if (gone.has(item.id)) {
       removed.add(key);
       return;
     }
-    const mended = withoutReferencesTo(item, id);
+    const mended = mend(withoutReferencesTo(item, gone), item);
     if (mended !== item) replaced.add(key);
     itemKeys.push(key);
     playlist.push(mended);
   });
-  const positions = withoutPosition(state.positions, id);
-  const playStart = document.play_start === id ? '' : document.play_start;
-  const selectedId = state.selectedId === id ? null : state.selectedId;
-  const gone = removed.size > 0;
+  let positions = state.positions;
+  if ([...gone].some((id) => positions.has(id))) {
+    const kept = new Map(positions);
+    for (const id of gone) kept.delete(id);
+    positions = kept;
+  }
+  const playStart = gone.has(document.play_start) ? (playStartAfter ?? '') : document.play_start;
+  const { selectedId, selectedIds } = withoutSelected(state, gone);
+  const placedTogether = state.placedTogether.some((id) => gone.has(id)) ? [] : state.placedTogether;
+  const anyGone = removed.size > 0;
   return stepped(
     state,
-    { ...state, document: { ...document, play_start: playStart, playlist }, isDirty: true, itemKeys, positions, selectedId },
+    {
+      ...state,
+      document: { ...document, play_start: playStart, playlist },
+      isDirty: true,
+      itemKeys,
+      positions,
+      selectedId,
+      selectedIds,
+      placedTogether,
+    },
     {
       removed,
       replaced,
-      ids: gone,
-      files: gone,
+      ids: anyGone,
+      files: anyGone,
       playStart: playStart !== document.play_start,
       positions: positions !== state.positions,
-      selection: selectedId !== state.selectedId,
+      selection: selectedIds !== state.selectedIds || selectedId !== state.selectedId,
     },
   );
 }
 
+/** The selection without the given ids; the focus moves to another selected item, if any. */
+export function withoutSelected(
+  state: Pick<EditorState, 'selectedId' | 'selectedIds'>,
+  ids: ReadonlySet<string>,
+): Pick<EditorState, 'selectedId' | 'selectedIds'> {
+  const touched = (state.selectedId !== null && ids.has(state.selectedId)) || [...ids].some((id) => state.selectedIds.has(id));
+  if (!touched) return state;
+  const selectedIds = new Set([...state.selectedIds].filter((id) => !ids.has(id)));
+  const kept = state.selectedId !== null && selectedIds.has(state.selectedId);
+  const selectedId = kept ? state.selectedId : (selectedIds.values().next().value ?? null);
+  return { selectedId, selectedIds: selectedIds.size === 0 ? NO_SELECTION : selectedIds };
+}
+
+function onlySelection(id: string | null): ReadonlySet<string> {
+  return id === null ? NO_SELECTION : new Set([id]);
+}
+
+/** Selects the one item (or none), dropping any wider selection. */
 export function select(state: EditorState, id: string | null): EditorState {
-  return state.selectedId === id ? state : stepped(state, { ...state, selectedId: id }, { selection: true });
+  const unchanged = state.selectedId === id && state.selectedIds.size === (id === null ? 0 : 1);
+  return unchanged ? state : stepped(state, { ...state, selectedId: id, selectedIds: onlySelection(id) }, { selection: true });
 }
 
 /**
@@ -189,7 +239,9 @@ export function select(state: EditorState, id: string | null): EditorState {
 export function focusItem(state: EditorState, id: string, now: number): EditorState {
   const previous = state.focusRequest?.nonce;
   const nonce = previous !== undefined && now <= previous ? previous + 1 : now;
-  return stepped(state, { ...state, selectedId: id, focusRequest: { id, nonce } }, { selection: state.selectedId !== id });
+  const alone = state.selectedId === id && state.selectedIds.size === 1;
+  const selectedIds = alone ? state.selectedIds : onlySelection(id);
+  return stepped(state, { ...state, selectedId: id, selectedIds, focusRequest: { id, nonce } }, { selection: !alone });
 }
 
 /**

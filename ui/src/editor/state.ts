@@ -30,7 +30,18 @@ export interface EditorState {
   readonly positions: ReadonlyMap<string, Point>;
   /** The canvas's overview map is drawn. A view choice, like the positions: never saved in the document. */
   readonly showOverview: boolean;
+  /** The focused item: the one the inspector shows when it is the only one selected. */
   readonly selectedId: string | null;
+  /**
+   * Every selected item, by id; holds `selectedId` whenever that is set, and is empty when
+   * it is not. A click selects one item, so this mostly holds just the focused one.
+   */
+  readonly selectedIds: ReadonlySet<string>;
+  /**
+   * The ids of the items the last drop of several files made, in the order they were
+   * dropped: while exactly they are selected, that order is theirs (see `orderOfSelection`).
+   */
+  readonly placedTogether: readonly string[];
   readonly focusRequest: FocusRequest | null;
   /** Edited since loaded or last saved; moving, selecting, focusing and view choices do not count. */
   readonly isDirty: boolean;
@@ -67,6 +78,8 @@ export interface OpenPlayRoot {
   readonly versionStamp?: string | null;
 }
 
+export const NO_SELECTION: ReadonlySet<string> = new Set();
+
 export function itemKey(n: number): string {
   return `item-${n}`;
 }
@@ -82,6 +95,8 @@ export function createEditorState({ scan, playlist, versionStamp = null }: OpenP
     positions: placeRemembered(playlist, initialLayout(playlist), remembered.positions),
     showOverview: remembered.showOverview,
     selectedId: null,
+    selectedIds: NO_SELECTION,
+    placedTogether: [],
     focusRequest: null,
     isDirty: false,
     zoomToFitNonce: 0,

@@ -11,10 +11,6 @@ export const MUTED_NOTE = 'muted — reverse-paired';
 export const IGNORED_NOTE = 'ignored — reverse-paired item';
 export const LOCATE_FILE_TITLE = 'Locate file';
 
-export function deleteConfirmationText(id: string): string {
-  return `Delete "${id}"? This can't be undone.`;
-}
-
 /**
  * The subfolder a relinked file must come from. An item of another type (a hand-written
  * file may say "audio") picks from the folder its file lies in, else from videos.

@@ -5,7 +5,8 @@ import { deleteItem, updateFields } from '../editor/operations';
 import type { EditorState } from '../editor/state';
 import type { MessageBoxRequest } from '../host';
 import { isolatedName } from '../names/nameText';
-import { LOCATE_FILE_TITLE, deleteConfirmationText } from './fields';
+import { deleteConfirmationText } from '../editor/groupFlows';
+import { LOCATE_FILE_TITLE } from './fields';
 
 export interface InspectorFlowContext {
   playRoot: string;
