@@ -95,7 +95,7 @@ describe('order of the selection', () => {
     ['a column reads downwards', { a: [0, 600], b: [0, 0], c: [0, 300] }, ['b', 'c', 'a']],
   ] as const)('%s', (_, places, expected) => {
     const ids = Object.keys(places);
-    const state = editor(playlist('', ids.map((id) => video(id))), ids, places as Record<string, [number, number]>);
+    const state = editor(playlist('', ids.map((id) => video(id))), ids, places as unknown as Record<string, [number, number]>);
     expect(orderOfSelection(state)).toEqual(expected);
   });
 
