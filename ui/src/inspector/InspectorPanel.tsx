@@ -11,6 +11,7 @@ import { isUsableEntry } from '../playlist/playRoot';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
+import { GroupFields } from './GroupFields';
 import {
   EMPTY_PANEL_TEXT,
   FULL_VOLUME,
@@ -28,13 +29,34 @@ import { TimeTriggers } from './TimeTriggers';
 import { useInspectorFlows } from './useInspectorFlows';
 import { useVideoLength } from './useVideoLength';
 
-// The right panel: every field of the selected item, each change stored at once.
+// The selected items when there are several, in document order; null for one or none.
+function selectedGroup(state: EditorState): readonly Item[] | null {
+  const { selectedIds } = state;
+  if (selectedIds.size < 2) return null;
+  const items = state.document.playlist.filter((item) => selectedIds.has(item.id));
+  return items.length < 2 ? null : items;
+}
+
+function sameItems(a: readonly Item[] | null, b: readonly Item[] | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.length === b.length && a.every((item, at) => item === b[at]);
+}
+
+// The right panel: every field of the selected item, or the fields several selected items
+// share; each change stored at once.
 export function InspectorPanel() {
   const item = useEditor(selectedItem);
+  const group = useEditor(selectedGroup, sameItems);
   return (
     <div className="inspector-panel">
       <div className="inspector-panel__header">Inspector</div>
-      {item ? <ItemFields key={item.id} item={item} /> : <div className="inspector-panel__empty">{EMPTY_PANEL_TEXT}</div>}
+      {group ? (
+        <GroupFields items={group} />
+      ) : item ? (
+        <ItemFields key={item.id} item={item} />
+      ) : (
+        <div className="inspector-panel__empty">{EMPTY_PANEL_TEXT}</div>
+      )}
     </div>
   );
 }
