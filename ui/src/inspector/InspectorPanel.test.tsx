@@ -12,7 +12,7 @@ import { createEditorModel } from '../editor/model';
 import { EditorModelContext, EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
-import { image, playlist, video } from '../playlist/testing';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
 import { InspectorPanel } from './InspectorPanel';
 
@@ -430,5 +430,57 @@ describe('several items selected', () => {
     const { panel, store } = render([video('a'), video('b')], ['a', 'b']);
     act(() => store.update((state) => select(state, 'b')));
     expect(rowsShown(panel)).toEqual([...ROWS_BEFORE, 'Video', 'volume', 'reversed_file', 'time_triggers', 'Delete item']);
+  });
+});
+
+describe('the filter box of long item lists', () => {
+  // clip1 … clipN, each playing a file named after a scene; clip7's file is "sunrise.mp4".
+  const clips = (count: number, fields: Partial<Item> = {}) =>
+    Array.from({ length: count }, (_, at) =>
+      video(`clip${at + 1}`, { file: `videos/${at + 1 === 7 ? 'sunrise' : `scene${at + 1}`}.mp4`, ...(at === 0 ? fields : {}) }),
+    );
+  const listed = (selectElement: HTMLSelectElement) => [...selectElement.options].filter((o) => !o.hidden).map((o) => o.textContent);
+  const filter = (panel: HTMLElement, label: string) => panel.querySelector<HTMLInputElement>(`input[aria-label="${label} filter"]`);
+  const manyVideos = Array.from({ length: 25 }, (_, at) => ({ name: `v${at}.mp4`, relative_path: `videos/v${at}.mp4` }));
+
+  it.each([
+    [20, false],
+    [21, true],
+  ])('with %i items to choose from is there: %s', (count, shown) => {
+    const { panel } = render(clips(count, { serial_triggers: jumps([1, '']), reversed_file: 'videos/v0.mp4' }), 'clip1', { videos: manyVideos });
+    expect([filter(panel, 'next') !== null, filter(panel, 'jump_to') !== null]).toEqual([shown, shown]);
+    expect(filter(panel, 'reversed_file')).toBeNull();
+  });
+
+  it.each<[string, string, (string | null)[]]>([
+    ['part of an id', 'CLIP2', ['(loop — no next)', 'clip2', 'clip5', 'clip20', 'clip21', 'clip22']],
+    ['part of a file name', 'sunr', ['(loop — no next)', 'clip5', 'clip7']],
+    ['nothing matching', 'zzz', ['(loop — no next)', 'clip5']],
+    ['blanks only', '  ', ['(loop — no next)', ...clips(22).map((item) => item.id)]],
+  ])('keeps the first option and the current value, and the items matching %s', (_, text, options) => {
+    const { panel } = render(clips(22, { next: 'clip5' }), 'clip1');
+    typeInto(filter(panel, 'next')!, text);
+    expect(listed(dropdown(panel, 'next'))).toEqual(options);
+    expect(shownOption(dropdown(panel, 'next'))).toBe('clip5');
+  });
+
+  it('stores the option chosen from the filtered list, and the first option still clears next', () => {
+    const { panel, item } = render(clips(22, { next: 'clip5', serial_triggers: jumps([1, 'clip3']) }), 'clip1');
+    typeInto(filter(panel, 'next')!, '21');
+    choose(dropdown(panel, 'next'), 2);
+    expect(item().next).toBe('clip21');
+    choose(dropdown(panel, 'next'), 0);
+    expect('next' in item()).toBe(false);
+    typeInto(filter(panel, 'jump_to')!, 'sunrise');
+    expect(listed(dropdown(panel, 'jump_to'))).toEqual(['(choose target)', 'clip3', 'clip7']);
+    choose(dropdown(panel, 'jump_to'), 2);
+    expect(item().serial_triggers).toEqual(jumps([1, 'clip7']));
+  });
+
+  it('shows the first option for a stored value that matches no item, and keeps it stored', () => {
+    const { panel, item } = render(clips(22, { next: 'gone.mp4' }), 'clip1');
+    typeInto(filter(panel, 'next')!, 'clip1');
+    expect(shownOption(dropdown(panel, 'next'))).toBe('(loop — no next)');
+    expect(item().next).toBe('gone.mp4');
   });
 });

@@ -8,6 +8,7 @@ import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
 import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
 import { isUsableEntry } from '../playlist/playRoot';
+import { editorBaseName } from '../playlist/references';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
@@ -85,6 +86,15 @@ function ItemFields({ item }: { item: Item }) {
     }),
     [store, id],
   );
+  // The file names a long list's filter also matches items by, read when the author filters.
+  const fileNameOf = useMemo(
+    () => () => {
+      const names = new Map<string, string>();
+      for (const each of store.get().document.playlist) if (!names.has(each.id)) names.set(each.id, editorBaseName(each.file));
+      return (value: string) => names.get(value) ?? '';
+    },
+    [store],
+  );
   const flows = useInspectorFlows();
   const itemOptions: DropdownOption[] = useMemo(() => ids.map((each) => ({ value: each, label: each })), [ids]);
   const nextOptions = useMemo(() => [{ value: '', label: NO_NEXT_LABEL }, ...itemOptions], [itemOptions]);
@@ -123,6 +133,7 @@ function ItemFields({ item }: { item: Item }) {
           options={nextOptions}
           stored={item.next}
           label="next"
+          filterTextOf={fileNameOf}
           onChoose={(next) => editing.update({ next: next === '' ? undefined : next })}
         />
       </div>
@@ -130,7 +141,7 @@ function ItemFields({ item }: { item: Item }) {
       <OptionalByte field="on_start_send" value={item.on_start_send} editing={editing} />
       <OptionalByte field="on_end_send" value={item.on_end_send} editing={editing} />
 
-      <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} editing={editing} />
+      <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} filterTextOf={fileNameOf} editing={editing} />
 
       {isVideo(item) && (
         <>
