@@ -195,6 +195,34 @@ describe('library panel', () => {
     await done();
   });
 
+  it('Shift+click picks a range, Ctrl+A its whole section, and a drag from a picked row carries them all in order', async () => {
+    const names = ['a.mp4', 'b.mp4', 'c.mp4', 'd.mp4'];
+    const root = playRoot(Object.fromEntries([...names.map((n) => [`videos/${n}`, Buffer.from('x')]), ['images/logo.png', onePixelPng]]));
+    const { page, row, done } = await openEditor(root);
+    const picked = () => page.locator('.library-panel__item--selected .library-panel__item-name').allTextContents();
+    await row('b.mp4').click();
+    await row('d.mp4').click({ modifiers: ['Shift'] });
+    assert.deepEqual(await picked(), ['b.mp4', 'c.mp4', 'd.mp4']);
+    // The names' text is not marked by the Shift+click.
+    assert.equal(await page.evaluate(() => window.getSelection().toString()), '');
+
+    await page.evaluate(() => {
+      document.addEventListener('dragstart', (event) => void (window.dragSeen = event.dataTransfer.getData('application/brivo-item')), { once: true });
+    });
+    await row('c.mp4').dragTo(page.locator('.canvas-panel'));
+    const carried = JSON.parse(await page.evaluate(() => window.dragSeen));
+    assert.deepEqual(carried.items, ['b.mp4', 'c.mp4', 'd.mp4'].map((n) => ({ relativePath: `videos/${n}`, kind: 'video' })));
+    // The first file rides in the single entry's keys, so the canvas places at least it.
+    await row('b.mp4').locator('.library-panel__item-check').waitFor();
+
+    await row('b.mp4').click({ modifiers: ['Control'] });
+    assert.deepEqual(await picked(), ['c.mp4', 'd.mp4']);
+    await page.keyboard.press('Control+a');
+    assert.deepEqual(await picked(), names);
+    assert.equal(await page.evaluate(() => window.getSelection().toString()), '', 'the page kept its own select-all');
+    await done();
+  });
+
   it('shows names as written in the library, canvas, summary and simulator log, their reordering characters as markers, and greys a file whose name is not UTF-8', async () => {
     const bidi = '\u202ecod.exe.mp4';
     const root = playRoot({ [`videos/${bidi}`]: clip, 'images/logo.png': onePixelPng }, [

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useMemo, useState } from 'react';
 
 import { shownName } from '../names/nameText';
 
@@ -13,6 +13,31 @@ interface DropdownProps {
   stored: string | undefined;
   label: string;
   readonly onChoose: (value: string) => void;
+  /**
+   * Given, a list of more than FILTER_FROM choices gets a filter box, which matches an
+   * option's label or the text this answers for its value (an item's file name). Asked
+   * once per filtering, so that it may read the document as it is then.
+   */
+  readonly filterTextOf?: () => (value: string) => string;
+}
+
+/** Lists with more choices than this, besides the first option, get a filter box. */
+export const FILTER_FROM = 20;
+
+/**
+ * The options a filter text leaves: the first one and the stored value always, so that
+ * both stay reachable, and the others whose label or extra text holds the text, in order.
+ */
+export function filteredOptions(
+  options: readonly DropdownOption[],
+  query: string,
+  stored: string | undefined,
+  textOf: (value: string) => string,
+): readonly DropdownOption[] {
+  const needle = query.trim().toLocaleLowerCase();
+  if (needle === '') return options;
+  const holds = (text: string) => text.toLocaleLowerCase().includes(needle);
+  return options.filter((option, at) => at === 0 || option.value === stored || holds(option.label) || holds(textOf(option.value)));
 }
 
 // Its own component, so that a list of every item's id, which stays while items are
@@ -39,26 +64,49 @@ function unmatchedMarker(options: readonly DropdownOption[]): string {
  * and stays stored. That is done with a hidden extra option carrying the first option's
  * label, so that choosing the real first option is still a change the author can make.
  */
-export function Dropdown({ options, stored, label, onChoose }: DropdownProps) {
+export function Dropdown({ options, stored, label, onChoose, filterTextOf }: DropdownProps) {
+  const [query, setQuery] = useState('');
+  const filtering = filterTextOf !== undefined && options.length - 1 > FILTER_FROM;
+  const listed = useMemo(
+    () => (filtering && query.trim() !== '' ? filteredOptions(options, query, stored, filterTextOf()) : options),
+    [filtering, query, options, stored, filterTextOf],
+  );
   const matched = stored === undefined || options.some((option) => option.value === stored);
   const marker = matched ? undefined : unmatchedMarker(options);
   const shown = stored === undefined ? options[0]?.value : matched ? stored : marker;
-  return (
+  const select = (
     <select
       className="text-field inspector-field__select"
       aria-label={label}
       value={shown ?? ''}
       onChange={(event) => {
-        const chosen = options[event.target.selectedIndex];
+        const chosen = listed[event.target.selectedIndex];
         if (chosen) onChoose(chosen.value);
       }}
     >
-      <OptionList options={options} />
+      <OptionList options={listed} />
       {marker !== undefined && (
         <option value={marker} hidden disabled>
           {shownName(options[0]?.label ?? '')}
         </option>
       )}
     </select>
+  );
+  if (!filtering) return select;
+  return (
+    <span className="inspector-dropdown">
+      <input
+        type="text"
+        className="text-field inspector-dropdown__filter"
+        aria-label={`${label} filter`}
+        placeholder="filter…"
+        title="Type part of an id or file name"
+        value={query}
+        spellCheck={false}
+        autoComplete="off"
+        onChange={(event) => setQuery(event.target.value)}
+      />
+      {select}
+    </span>
   );
 }

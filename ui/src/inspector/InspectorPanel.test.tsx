@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 
+import { selectMany } from '../editor/groupOperations';
 import { select } from '../editor/operations';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
@@ -11,7 +12,7 @@ import { createEditorModel } from '../editor/model';
 import { EditorModelContext, EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
-import { image, playlist, video } from '../playlist/testing';
+import { image, jumps, playlist, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
 import { InspectorPanel } from './InspectorPanel';
 
@@ -37,12 +38,11 @@ interface Rendered {
 
 function render(
   items: Item[],
-  selected: string | null,
+  selected: string | null | readonly string[],
   { videos = VIDEOS, answer = 'Ok', lengthMs = null as number | null } = {},
 ): Rendered {
-  const store = createEditorStore(
-    select(createEditorState({ scan: { videos, images: [] }, playlist: playlist(items[0]?.id ?? '', items) }), selected),
-  );
+  const loaded = createEditorState({ scan: { videos, images: [] }, playlist: playlist(items[0]?.id ?? '', items) });
+  const store = createEditorStore(typeof selected === 'object' && selected !== null ? selectMany(loaded, selected) : select(loaded, selected));
   const invoked: [string, unknown][] = [];
   const host = {
     invoke: async (command: string, args: unknown) => {
@@ -72,7 +72,7 @@ function render(
     store,
     panel: container.querySelector('.inspector-panel')!,
     invoked,
-    item: (id = selected ?? '') => store.get().document.playlist.find((each) => each.id === id)!,
+    item: (id = typeof selected === 'string' ? selected : '') => store.get().document.playlist.find((each) => each.id === id)!,
   };
 }
 
@@ -349,5 +349,138 @@ describe('reverse-paired videos', () => {
     expect(item().reversed_file).toBe('');
     expect(checkbox(panel, 'reversed_file').checked).toBe(false);
     expect(checkbox(panel, 'volume').disabled).toBe(false);
+  });
+});
+
+describe('several items selected', () => {
+  const group = (panel: HTMLElement) => rowsShown(panel);
+  const box = (panel: HTMLElement, label: string) => {
+    const input = checkbox(panel, label);
+    return input.indeterminate ? 'some' : input.checked ? 'all' : 'none';
+  };
+
+  it.each([
+    ['videos', [video('a.mp4'), video('b.mp4')], ['2 items selected', 'on_start_send', 'on_end_send', 'Video', 'volume']],
+    ['images', [image('x.png'), image('y.png'), image('z.png')], ['3 items selected', 'on_start_send', 'on_end_send', 'Image', 'timeout (s)']],
+    ['videos and images', [video('a.mp4'), image('x.png')], ['2 items selected', 'on_start_send', 'on_end_send']],
+    ['videos and another type', [video('a.mp4'), { ...video('b.wav'), type: 'audio' }], ['2 items selected', 'on_start_send', 'on_end_send']],
+  ])('of %s show the count and only the fields they share', (_, items, rows) => {
+    const { panel } = render(items, items.map((item) => item.id));
+    expect(panel.querySelector('.inspector-panel__header')?.textContent).toBe('Inspector');
+    expect(group(panel)).toEqual(rows);
+    expect(panel.querySelectorAll('select, button, input[type="radio"]')).toHaveLength(0);
+  });
+
+  it.each<[string, Item[], string, string, string, string]>([
+    ['agree', [video('a', { on_end_send: 7 }), video('b', { on_end_send: 7n })], 'on_end_send', 'all', '7', ''],
+    ['differ', [video('a', { on_end_send: 7 }), video('b', { on_end_send: 8 })], 'on_end_send', 'all', '', 'mixed'],
+    ['are held by some only', [video('a', { on_end_send: 7 }), video('b')], 'on_end_send', 'some', '-', ''],
+    ['are held by none', [video('a'), video('b')], 'on_end_send', 'none', '-', ''],
+    ['timeouts, absent meaning 5', [image('x', { timeout: 5 }), image('y', { timeout: undefined })], 'timeout (s)', '-', '5', ''],
+    ['timeouts that differ', [image('x', { timeout: 5 }), image('y', { timeout: 8 })], 'timeout (s)', '-', '', 'mixed'],
+    ['volumes that differ', [video('a', { volume: 5 }), video('b', { volume: 50 })], 'volume', 'all', '', 'mixed'],
+  ])('show values that %s', (_, items, label, held, value, placeholder) => {
+    const { panel } = render(items, items.map((item) => item.id));
+    if (held !== '-') expect(box(panel, label)).toBe(held);
+    const field = fields(panel, label)[0];
+    expect(field ? [field.value, field.placeholder] : ['-', '']).toEqual([value, placeholder]);
+  });
+
+  it('store one typed value in every selected item in one step, by the number-entry rule', () => {
+    const items = [image('x', { timeout: 5 }), image('y', { timeout: 9 }), image('z', { timeout: 9 })];
+    const { panel, store, item } = render(items, ['x', 'y']);
+    const before = store.get().revision;
+    typeInto(fields(panel, 'timeout (s)')[0]!, '0');
+    expect([item('x').timeout, item('y').timeout, item('z').timeout]).toEqual([1, 1, 9]);
+    expect([store.get().revision, store.get().isDirty]).toEqual([before + 1, true]);
+    expect(fields(panel, 'timeout (s)')[0]!.value).toBe('1');
+    typeInto(fields(panel, 'timeout (s)')[0]!, '2.5');
+    expect([item('x').timeout, item('y').timeout]).toEqual([3, 3]);
+
+    const videos = render([video('a', { volume: 10, on_start_send: 1 }), video('b', { volume: 90, on_start_send: 2 })], ['a', 'b']);
+    typeInto(fields(videos.panel, 'volume')[0]!, '300');
+    typeInto(fields(videos.panel, 'on_start_send')[0]!, 'abc');
+    expect([videos.item('a'), videos.item('b')].map((each) => [each.volume, each.on_start_send])).toEqual([
+      [100, 0],
+      [100, 0],
+    ]);
+  });
+
+  it('turn an optional field on only where it is missing, and off everywhere', () => {
+    const { panel, item } = render([video('a', { on_start_send: 9 }), video('b'), video('c')], ['a', 'b']);
+    click(checkbox(panel, 'on_start_send'));
+    expect([item('a').on_start_send, item('b').on_start_send, item('c').on_start_send]).toEqual([9, 0, undefined]);
+    expect(fields(panel, 'on_start_send')[0]!.placeholder).toBe('mixed');
+    click(checkbox(panel, 'on_start_send'));
+    expect(['a', 'b'].map((id) => 'on_start_send' in item(id))).toEqual([false, false]);
+  });
+
+  it('leave the volume of reverse-paired videos as stored, as one alone does', () => {
+    const paired = { reversed_file: 'videos/a.mp4', volume: 40 };
+    const { panel, item } = render([video('a', paired), video('b', { volume: 70 })], ['a', 'b']);
+    expect(fields(panel, 'volume')[0]!.value).toBe('70');
+    typeInto(fields(panel, 'volume')[0]!, '20');
+    expect([item('a').volume, item('b').volume]).toEqual([40, 20]);
+    const allPaired = render([video('a', paired), video('b', paired)], ['a', 'b']);
+    expect(checkbox(allPaired.panel, 'volume').disabled).toBe(true);
+    expect(allPaired.panel.querySelector('.inspector-field__note')?.textContent).toBe('muted — reverse-paired');
+  });
+
+  it('go back to the one item\'s own panel when one stays selected', () => {
+    const { panel, store } = render([video('a'), video('b')], ['a', 'b']);
+    act(() => store.update((state) => select(state, 'b')));
+    expect(rowsShown(panel)).toEqual([...ROWS_BEFORE, 'Video', 'volume', 'reversed_file', 'time_triggers', 'Delete item']);
+  });
+});
+
+describe('the filter box of long item lists', () => {
+  // clip1 … clipN, each playing a file named after a scene; clip7's file is "sunrise.mp4".
+  const clips = (count: number, fields: Partial<Item> = {}) =>
+    Array.from({ length: count }, (_, at) =>
+      video(`clip${at + 1}`, { file: `videos/${at + 1 === 7 ? 'sunrise' : `scene${at + 1}`}.mp4`, ...(at === 0 ? fields : {}) }),
+    );
+  const listed = (selectElement: HTMLSelectElement) => [...selectElement.options].filter((o) => !o.hidden).map((o) => o.textContent);
+  const filter = (panel: HTMLElement, label: string) => panel.querySelector<HTMLInputElement>(`input[aria-label="${label} filter"]`);
+  const manyVideos = Array.from({ length: 25 }, (_, at) => ({ name: `v${at}.mp4`, relative_path: `videos/v${at}.mp4` }));
+
+  it.each([
+    [20, false],
+    [21, true],
+  ])('with %i items to choose from is there: %s', (count, shown) => {
+    const { panel } = render(clips(count, { serial_triggers: jumps([1, '']), reversed_file: 'videos/v0.mp4' }), 'clip1', { videos: manyVideos });
+    expect([filter(panel, 'next') !== null, filter(panel, 'jump_to') !== null]).toEqual([shown, shown]);
+    expect(filter(panel, 'reversed_file')).toBeNull();
+  });
+
+  it.each<[string, string, (string | null)[]]>([
+    ['part of an id', 'CLIP2', ['(loop — no next)', 'clip2', 'clip5', 'clip20', 'clip21', 'clip22']],
+    ['part of a file name', 'sunr', ['(loop — no next)', 'clip5', 'clip7']],
+    ['nothing matching', 'zzz', ['(loop — no next)', 'clip5']],
+    ['blanks only', '  ', ['(loop — no next)', ...clips(22).map((item) => item.id)]],
+  ])('keeps the first option and the current value, and the items matching %s', (_, text, options) => {
+    const { panel } = render(clips(22, { next: 'clip5' }), 'clip1');
+    typeInto(filter(panel, 'next')!, text);
+    expect(listed(dropdown(panel, 'next'))).toEqual(options);
+    expect(shownOption(dropdown(panel, 'next'))).toBe('clip5');
+  });
+
+  it('stores the option chosen from the filtered list, and the first option still clears next', () => {
+    const { panel, item } = render(clips(22, { next: 'clip5', serial_triggers: jumps([1, 'clip3']) }), 'clip1');
+    typeInto(filter(panel, 'next')!, '21');
+    choose(dropdown(panel, 'next'), 2);
+    expect(item().next).toBe('clip21');
+    choose(dropdown(panel, 'next'), 0);
+    expect('next' in item()).toBe(false);
+    typeInto(filter(panel, 'jump_to')!, 'sunrise');
+    expect(listed(dropdown(panel, 'jump_to'))).toEqual(['(choose target)', 'clip3', 'clip7']);
+    choose(dropdown(panel, 'jump_to'), 2);
+    expect(item().serial_triggers).toEqual(jumps([1, 'clip7']));
+  });
+
+  it('shows the first option for a stored value that matches no item, and keeps it stored', () => {
+    const { panel, item } = render(clips(22, { next: 'gone.mp4' }), 'clip1');
+    typeInto(filter(panel, 'next')!, 'clip1');
+    expect(shownOption(dropdown(panel, 'next'))).toBe('(loop — no next)');
+    expect(item().next).toBe('gone.mp4');
   });
 });

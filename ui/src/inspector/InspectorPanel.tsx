@@ -8,9 +8,11 @@ import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
 import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
 import { isUsableEntry } from '../playlist/playRoot';
+import { editorBaseName } from '../playlist/references';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
+import { GroupFields } from './GroupFields';
 import {
   EMPTY_PANEL_TEXT,
   FULL_VOLUME,
@@ -28,13 +30,34 @@ import { TimeTriggers } from './TimeTriggers';
 import { useInspectorFlows } from './useInspectorFlows';
 import { useVideoLength } from './useVideoLength';
 
-// The right panel: every field of the selected item, each change stored at once.
+// The selected items when there are several, in document order; null for one or none.
+function selectedGroup(state: EditorState): readonly Item[] | null {
+  const { selectedIds } = state;
+  if (selectedIds.size < 2) return null;
+  const items = state.document.playlist.filter((item) => selectedIds.has(item.id));
+  return items.length < 2 ? null : items;
+}
+
+function sameItems(a: readonly Item[] | null, b: readonly Item[] | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.length === b.length && a.every((item, at) => item === b[at]);
+}
+
+// The right panel: every field of the selected item, or the fields several selected items
+// share; each change stored at once.
 export function InspectorPanel() {
   const item = useEditor(selectedItem);
+  const group = useEditor(selectedGroup, sameItems);
   return (
     <div className="inspector-panel">
       <div className="inspector-panel__header">Inspector</div>
-      {item ? <ItemFields key={item.id} item={item} /> : <div className="inspector-panel__empty">{EMPTY_PANEL_TEXT}</div>}
+      {group ? (
+        <GroupFields items={group} />
+      ) : item ? (
+        <ItemFields key={item.id} item={item} />
+      ) : (
+        <div className="inspector-panel__empty">{EMPTY_PANEL_TEXT}</div>
+      )}
     </div>
   );
 }
@@ -62,6 +85,15 @@ function ItemFields({ item }: { item: Item }) {
       update: (changes) => store.update((state) => updateFields(state, id, changes)),
     }),
     [store, id],
+  );
+  // The file names a long list's filter also matches items by, read when the author filters.
+  const fileNameOf = useMemo(
+    () => () => {
+      const names = new Map<string, string>();
+      for (const each of store.get().document.playlist) if (!names.has(each.id)) names.set(each.id, editorBaseName(each.file));
+      return (value: string) => names.get(value) ?? '';
+    },
+    [store],
   );
   const flows = useInspectorFlows();
   const itemOptions: DropdownOption[] = useMemo(() => ids.map((each) => ({ value: each, label: each })), [ids]);
@@ -101,6 +133,7 @@ function ItemFields({ item }: { item: Item }) {
           options={nextOptions}
           stored={item.next}
           label="next"
+          filterTextOf={fileNameOf}
           onChoose={(next) => editing.update({ next: next === '' ? undefined : next })}
         />
       </div>
@@ -108,7 +141,7 @@ function ItemFields({ item }: { item: Item }) {
       <OptionalByte field="on_start_send" value={item.on_start_send} editing={editing} />
       <OptionalByte field="on_end_send" value={item.on_end_send} editing={editing} />
 
-      <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} editing={editing} />
+      <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} filterTextOf={fileNameOf} editing={editing} />
 
       {isVideo(item) && (
         <>

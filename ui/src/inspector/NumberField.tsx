@@ -3,7 +3,9 @@ import type { NumberEntry } from './numberEntry';
 import { numberEntryValue, numberFieldText, steppedValue } from './numberEntry';
 
 interface NumberFieldProps {
-  value: Int;
+  /** The stored value; null for items whose values differ, shown empty with the placeholder. */
+  value: Int | null;
+  placeholder?: string;
   entry: NumberEntry;
   label: string;
   wide?: boolean;
@@ -17,7 +19,7 @@ interface NumberFieldProps {
  * that one filters pasted text on its own ("0x10" becomes 10) and hides the text it
  * rejects, so the rule could not give a non-number its fallback.
  */
-export function NumberField({ value, entry, label, wide = false, onStore, onBlur }: NumberFieldProps) {
+export function NumberField({ value, placeholder, entry, label, wide = false, onStore, onBlur }: NumberFieldProps) {
   return (
     <input
       type="text"
@@ -26,15 +28,18 @@ export function NumberField({ value, entry, label, wide = false, onStore, onBlur
       aria-label={label}
       aria-valuemin={entry.min}
       aria-valuemax={entry.max}
-      aria-valuenow={Number(value)}
+      aria-valuenow={value === null ? undefined : Number(value)}
       className={`text-field inspector-field__number${wide ? ' inspector-field__number--wide' : ''}`}
-      value={numberFieldText(value)}
+      value={value === null ? '' : numberFieldText(value)}
+      placeholder={placeholder}
       spellCheck={false}
       autoComplete="off"
       onChange={(event) => onStore(numberEntryValue(event.target.value, entry))}
       onKeyDown={(event) => {
         if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
         event.preventDefault();
+        // Differing values have no one value to step from.
+        if (value === null) return;
         onStore(steppedValue(value, event.key === 'ArrowUp' ? 1 : -1, entry));
       }}
       onBlur={onBlur}

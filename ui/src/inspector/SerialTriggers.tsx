@@ -13,10 +13,12 @@ import { addSerialTrigger, removeAt, serialRowStyles } from './triggers';
 interface SerialTriggersProps {
   triggers: readonly SerialTrigger[];
   itemOptions: readonly DropdownOption[];
+  /** What a long target list's filter also matches an item by. */
+  filterTextOf: () => (value: string) => string;
   editing: ItemEditing;
 }
 
-export function SerialTriggers({ triggers, itemOptions, editing }: SerialTriggersProps) {
+export function SerialTriggers({ triggers, itemOptions, filterTextOf, editing }: SerialTriggersProps) {
   const { rowKeys, change, edit } = useTriggerListEditing('serial_triggers', triggers, editing);
   const styles = serialRowStyles(triggers);
   const targetOptions = useMemo(() => [{ value: '', label: NO_TARGET_LABEL }, ...itemOptions], [itemOptions]);
@@ -35,7 +37,7 @@ export function SerialTriggers({ triggers, itemOptions, editing }: SerialTrigger
           className={`inspector-trigger-row inspector-trigger-row--serial${styles[at] ? ` inspector-trigger-row--${styles[at]}` : ''}`}
         >
           <NumberField value={trigger.receive} entry={BYTE_ENTRY} label="receive" onStore={(receive) => edit(at, { receive })} />
-          <Dropdown options={targetOptions} stored={trigger.jump_to} label="jump_to" onChoose={(jump_to) => edit(at, { jump_to })} />
+          <Dropdown options={targetOptions} stored={trigger.jump_to} label="jump_to" filterTextOf={filterTextOf} onChoose={(jump_to) => edit(at, { jump_to })} />
           <RemoveTriggerButton onRemove={() => change((list) => removeAt(list, at))} />
         </div>
       ))}

@@ -12,6 +12,7 @@ import { createEditorModel } from '../editor/model';
 import { EditorModelContext, EditorStoreContext, PlayRootContext } from '../editor/useEditor';
 import type { Host } from '../host';
 import { HostContext } from '../host/HostContext';
+import { readDragPayloads } from '../playlist/dragPayload';
 import { image, playlist, scanOf, video } from '../playlist/testing';
 import { LibraryPanel } from './LibraryPanel';
 
@@ -97,7 +98,7 @@ describe('library panel', () => {
     expect(redraws.count).toBe(1);
   });
 
-  it('a click on a row focuses the items placed from its file in turn, without redrawing the panel', async () => {
+  it('a click on a row focuses the items placed from its file in turn, redrawing the panel only when it picks another row', async () => {
     const store = storeOf(scanOf(['videos/a.mp4', 'videos/b.mp4', 'videos/a long name that the panel cuts.mp4']), [
       video('a.mp4'),
       video('b.mp4'),
@@ -125,7 +126,8 @@ describe('library panel', () => {
       act(() => row(name).click());
       expect(focused(), `after a click on ${name}`).toEqual([expected, expected]);
     }
-    expect(redraws.count).toBe(0);
+    // The row picked changed three times (a, b, the long name); focusing items redrew nothing.
+    expect(redraws.count).toBe(3);
   });
 
   it('every row takes the keyboard focus, and Enter on it does what a click does', async () => {
@@ -165,5 +167,116 @@ describe('library panel', () => {
     const drag = new Event('dragstart', { bubbles: true, cancelable: true });
     act(() => void bad!.dispatchEvent(drag));
     expect(drag.defaultPrevented).toBe(true);
+  });
+});
+
+type Keys = { shiftKey?: boolean; ctrlKey?: boolean; metaKey?: boolean };
+
+function rowsOf(container: HTMLElement) {
+  const row = (name: string) =>
+    [...container.querySelectorAll<HTMLElement>('.library-panel__item')].find(
+      (item) => item.querySelector('.library-panel__item-name')!.textContent === name,
+    )!;
+  const click = (name: string, keys: Keys = {}) =>
+    act(() => void row(name).dispatchEvent(new MouseEvent('click', { bubbles: true, ...keys })));
+  const key = (target: Element, key: string, keys: Keys = {}) => {
+    const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...keys });
+    act(() => void target.dispatchEvent(event));
+    return event;
+  };
+  const selected = () =>
+    [...container.querySelectorAll('.library-panel__item--selected')].map((item) => item.querySelector('.library-panel__item-name')!.textContent);
+  // What a drag starting on the row puts under each type.
+  const drag = (name: string) => {
+    const data: Record<string, string> = {};
+    const event = new Event('dragstart', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'dataTransfer', { value: { setData: (type: string, value: string) => (data[type] = value), effectAllowed: '' } });
+    act(() => void row(name).dispatchEvent(event));
+    return data;
+  };
+  return { row, click, key, selected, drag };
+}
+
+const carried = (data: Record<string, string>) => readDragPayloads({ getData: (type) => data[type] ?? '' });
+
+describe('picking several rows', () => {
+  const scan = scanOf(['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'videos/d.mp4'], ['images/x.png', 'images/y.png', 'images/z.png']);
+
+  it('picks one row, a range within its section from the last clicked row, and rows in and out', async () => {
+    const store = storeOf(scan, [video('a.mp4'), video('b.mp4')]);
+    const { container } = await mount(store);
+    const { click, selected } = rowsOf(container);
+    const steps: [string, string, Keys, string[]][] = [
+      ['a click', 'b.mp4', {}, ['b.mp4']],
+      ['Shift down', 'd.mp4', { shiftKey: true }, ['b.mp4', 'c.mp4', 'd.mp4']],
+      ['Shift up from the same anchor', 'a.mp4', { shiftKey: true }, ['a.mp4', 'b.mp4']],
+      ['Ctrl out', 'a.mp4', { ctrlKey: true }, ['b.mp4']],
+      ['Cmd in, across sections', 'y.png', { metaKey: true }, ['b.mp4', 'y.png']],
+      ['Shift from the new anchor', 'z.png', { shiftKey: true }, ['y.png', 'z.png']],
+      ['Shift in another section than the anchor picks the row alone', 'c.mp4', { shiftKey: true }, ['c.mp4']],
+      ['a click replaces all', 'x.png', {}, ['x.png']],
+    ];
+    for (const [step, name, keys, expected] of steps) {
+      click(name, keys);
+      expect(selected(), step).toEqual(expected);
+    }
+    // Only a plain click asks for the item of the file: the Shift and Ctrl clicks on a.mp4 left b.mp4 focused.
+    expect(store.get().selectedId).toBe('b.mp4');
+  });
+
+  it('Ctrl/Cmd+A picks the section of the focused row, else of the row last clicked; Escape lets go', async () => {
+    const { container } = await mount(storeOf(scan));
+    const { row, click, key, selected } = rowsOf(container);
+    const panel = container.querySelector('.library-panel')!;
+    expect(key(panel, 'a', { ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(selected(), 'nothing clicked yet').toEqual([]);
+    expect(key(row('y.png'), 'a', { ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(selected()).toEqual(['x.png', 'y.png', 'z.png']);
+    click('b.mp4', { ctrlKey: true });
+    key(panel, 'A', { metaKey: true, shiftKey: true });
+    expect(selected()).toEqual(['a.mp4', 'b.mp4', 'c.mp4', 'd.mp4']);
+    expect(key(row('a.mp4'), 'a').defaultPrevented, 'a plain a').toBe(false);
+    key(panel, 'Escape');
+    expect(selected()).toEqual([]);
+  });
+
+  it('a drag from a picked row carries all picked files in library order; from another row, that file alone as before', async () => {
+    const { container } = await mount(storeOf(scan));
+    const { click, drag } = rowsOf(container);
+    click('z.png');
+    click('c.mp4', { ctrlKey: true });
+    click('a.mp4', { ctrlKey: true });
+    expect(carried(drag('z.png'))).toEqual([
+      { relativePath: 'videos/a.mp4', kind: 'video' },
+      { relativePath: 'videos/c.mp4', kind: 'video' },
+      { relativePath: 'images/z.png', kind: 'image' },
+    ]);
+    expect(drag('b.mp4')).toEqual({ 'application/brivo-item': '{"relativePath":"videos/b.mp4","kind":"video"}' });
+    click('d.mp4');
+    expect(drag('d.mp4')).toEqual({ 'application/brivo-item': '{"relativePath":"videos/d.mp4","kind":"video"}' });
+  });
+
+  it('never picks a file that cannot be placed', async () => {
+    const bad = { name: 'bad\ufffd.mp4', relative_path: 'videos/bad\ufffd.mp4', name_not_utf8: true };
+    const { container } = await mount(storeOf({ videos: [...scanOf(['videos/a.mp4']).videos, bad, ...scanOf(['videos/c.mp4']).videos], images: [] }));
+    const { click, key, selected, row } = rowsOf(container);
+    click('a.mp4');
+    click('c.mp4', { shiftKey: true });
+    expect(selected()).toEqual(['a.mp4', 'c.mp4']);
+    key(row('a.mp4'), 'a', { ctrlKey: true });
+    expect(selected()).toEqual(['a.mp4', 'c.mp4']);
+  });
+
+  it('picks all of a 20,000-file section while drawing only the rows in view, and drags them all', async () => {
+    const names = Array.from({ length: 20_000 }, (_, at) => `videos/v${at}.mp4`);
+    const { container } = await mount(storeOf(scanOf(names), []));
+    const { row, key, drag, click } = rowsOf(container);
+    click('v0.mp4');
+    key(row('v0.mp4'), 'a', { ctrlKey: true });
+    const drawn = container.querySelectorAll('.library-panel__item').length;
+    expect(drawn).toBeLessThan(200);
+    expect(container.querySelectorAll('.library-panel__item--selected').length).toBe(drawn);
+    const items = carried(drag('v5.mp4'));
+    expect([items.length, items[19_999]!.relativePath]).toEqual([20_000, 'videos/v19999.mp4']);
   });
 });

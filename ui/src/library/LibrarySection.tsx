@@ -1,5 +1,5 @@
 import { memo, useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
-import type { DragEvent, PointerEvent } from 'react';
+import type { DragEvent, MouseEvent, PointerEvent } from 'react';
 
 import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
@@ -14,7 +14,9 @@ export interface RowEvents {
   readonly pointerAt: (entry: MediaEntry, kind: MediaKind, event: PointerEvent) => void;
   readonly left: () => void;
   readonly dragStarted: (entry: MediaEntry, kind: MediaKind, event: DragEvent) => void;
-  /** A click, or Enter on the focused row: the author wants to see where the file is used. */
+  /** A click, with the keys held picking how the row joins the selection. */
+  readonly clicked: (entry: MediaEntry, kind: MediaKind, event: MouseEvent) => void;
+  /** Enter on the focused row, or a plain click: the author wants to see where the file is used. */
   readonly chosen: (entry: MediaEntry) => void;
 }
 
@@ -31,22 +33,24 @@ interface SectionProps {
   kind: MediaKind;
   entries: readonly MediaEntry[];
   placed: ReadonlySet<string>;
+  /** The rows the author picked, by relative path. */
+  selected: ReadonlySet<string>;
   events: RowEvents;
   emptyText: string;
   /** The panel's scrolling, for drawing long lists in part; none draws every row. */
   view: PanelViewStore | null;
 }
 
-export const LibrarySection = memo(function LibrarySection({ title, kind, entries, placed, events, emptyText, view }: SectionProps) {
+export const LibrarySection = memo(function LibrarySection({ title, kind, entries, placed, selected, events, emptyText, view }: SectionProps) {
   return (
-    <section className="library-panel__section" aria-label={title}>
+    <section className="library-panel__section" aria-label={title} data-kind={kind}>
       <div className="library-panel__section-title">
         {title} <span className="library-panel__count">{entries.length}</span>
       </div>
       {entries.length === 0 ? (
         <div className="library-panel__empty">{emptyText}</div>
       ) : (
-        <RowList entries={entries} kind={kind} placed={placed} events={events} view={entries.length > DRAW_WHOLE_UP_TO ? view : null} />
+        <RowList entries={entries} kind={kind} placed={placed} selected={selected} events={events} view={entries.length > DRAW_WHOLE_UP_TO ? view : null} />
       )}
     </section>
   );
@@ -54,7 +58,7 @@ export const LibrarySection = memo(function LibrarySection({ title, kind, entrie
 
 const noView: PanelViewStore = { get: () => ({ scrollTop: 0, height: 0 }), set: () => {}, subscribe: () => () => {} };
 
-function RowList({ entries, kind, placed, events, view }: Omit<SectionProps, 'title' | 'emptyText'>) {
+function RowList({ entries, kind, placed, selected, events, view }: Omit<SectionProps, 'title' | 'emptyText'>) {
   const list = useRef<HTMLUListElement>(null);
   const [rowHeight, setRowHeight] = useState(ROW_HEIGHT_GUESS);
   const windowed = view !== null;
@@ -98,6 +102,7 @@ function RowList({ entries, kind, placed, events, view }: Omit<SectionProps, 'ti
         entry={entry}
         kind={kind}
         placed={placed.has(entry.relative_path)}
+        selected={selected.has(entry.relative_path)}
         events={events}
         top={windowed ? index * rowHeight : null}
         position={windowed ? { index, count: entries.length } : null}
@@ -115,27 +120,30 @@ interface RowProps {
   entry: MediaEntry;
   kind: MediaKind;
   placed: boolean;
+  selected: boolean;
   events: RowEvents;
   /** Where a row of a partly drawn list stands in its list; none in a list drawn whole. */
   top: number | null;
   position: { index: number; count: number } | null;
 }
 
-function rowClass(placed: boolean, usable: boolean): string {
+function rowClass(placed: boolean, selected: boolean, usable: boolean): string {
   let className = 'library-panel__item';
   if (placed) className += ' library-panel__item--placed';
+  if (selected) className += ' library-panel__item--selected';
   if (!usable) className += ' library-panel__item--unusable';
   return className;
 }
 
 const LibraryRow = memo(
-  function LibraryRow({ entry, kind, placed, events, top, position }: RowProps) {
+  function LibraryRow({ entry, kind, placed, selected, events, top, position }: RowProps) {
     // A file whose name is not UTF-8 stays listed, so the author sees why it is missing
     // from the playlist, but cannot be placed: the playlist could not name it.
     const usable = isUsableEntry(entry);
     return (
       <li
-        className={rowClass(placed, usable)}
+        className={rowClass(placed, selected, usable)}
+        aria-selected={selected}
         style={top === null ? undefined : { position: 'absolute', top, left: 0, right: 0 }}
         aria-setsize={position?.count}
         aria-posinset={position === null ? undefined : position.index + 1}
@@ -150,7 +158,7 @@ const LibraryRow = memo(
           else event.preventDefault();
         }}
         onDragEnd={events.left}
-        onClick={() => events.chosen(entry)}
+        onClick={(event) => events.clicked(entry, kind, event)}
         tabIndex={0}
         onKeyDown={(event) => {
           if (event.key === 'Enter') events.chosen(entry);
@@ -179,6 +187,7 @@ const LibraryRow = memo(
     a.entry === b.entry &&
     a.kind === b.kind &&
     a.placed === b.placed &&
+    a.selected === b.selected &&
     a.events === b.events &&
     a.top === b.top &&
     a.position?.index === b.position?.index &&
