@@ -253,6 +253,8 @@ describe('serial trigger rows', () => {
     click(buttons(panel, '+ add')[0]!);
     expect(item().serial_triggers.at(-1)).toEqual({ receive: 0, jump_to: '' });
     expect(rowStyles(panel)).toEqual(['warning', 'warning', 'invalid']);
+    // The new row's byte takes the keyboard, so it can be typed at once; the others stay as they were.
+    expect(document.activeElement).toBe(fields(panel, 'receive')[2]);
     typeInto(fields(panel, 'receive')[2]!, '5');
     expect(rowStyles(panel)).toEqual(['warning', 'warning', 'invalid']);
     choose(panel.querySelectorAll<HTMLSelectElement>('select[aria-label="jump_to"]')[2]!, 1);

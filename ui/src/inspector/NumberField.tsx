@@ -1,3 +1,5 @@
+import { useEffect, useRef } from 'react';
+
 import type { Int } from '../playlist/types';
 import type { NumberEntry } from './numberEntry';
 import { numberEntryValue, numberFieldText, steppedValue } from './numberEntry';
@@ -11,6 +13,8 @@ interface NumberFieldProps {
   wide?: boolean;
   readonly onStore: (value: number) => void;
   readonly onBlur?: () => void;
+  /** Takes the keyboard when it first shows, its text selected, so typing replaces it. */
+  readonly focusWhenShown?: boolean;
 }
 
 /**
@@ -19,9 +23,17 @@ interface NumberFieldProps {
  * that one filters pasted text on its own ("0x10" becomes 10) and hides the text it
  * rejects, so the rule could not give a non-number its fallback.
  */
-export function NumberField({ value, placeholder, entry, label, wide = false, onStore, onBlur }: NumberFieldProps) {
+export function NumberField({ value, placeholder, entry, label, wide = false, onStore, onBlur, focusWhenShown = false }: NumberFieldProps) {
+  const field = useRef<HTMLInputElement>(null);
+  const focusAtFirst = useRef(focusWhenShown);
+  useEffect(() => {
+    if (!focusAtFirst.current) return;
+    field.current?.focus();
+    field.current?.select();
+  }, []);
   return (
     <input
+      ref={field}
       type="text"
       inputMode="numeric"
       role="spinbutton"

@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useMemo, useState } from 'react';
 
 import type { SerialTrigger } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
@@ -21,6 +21,8 @@ interface SerialTriggersProps {
 export function SerialTriggers({ triggers, itemOptions, filterTextOf, editing }: SerialTriggersProps) {
   const { rowKeys, change, edit } = useTriggerListEditing('serial_triggers', triggers, editing);
   const styles = serialRowStyles(triggers);
+  // The row "+ add" made takes the keyboard, so the author types its byte straight away.
+  const [added, setAdded] = useState<SerialTrigger | null>(null);
   const targetOptions = useMemo(() => [{ value: '', label: NO_TARGET_LABEL }, ...itemOptions], [itemOptions]);
 
   return (
@@ -29,14 +31,26 @@ export function SerialTriggers({ triggers, itemOptions, filterTextOf, editing }:
       kind="serial"
       columns={['On receiving', 'Jump to']}
       empty={triggers.length === 0}
-      onAdd={() => change(addSerialTrigger)}
+      onAdd={() =>
+        change((list) => {
+          const next = addSerialTrigger(list);
+          setAdded(next[next.length - 1] ?? null);
+          return next;
+        })
+      }
     >
       {triggers.map((trigger, at) => (
         <div
           key={rowKeys[at]}
           className={`inspector-trigger-row inspector-trigger-row--serial${styles[at] ? ` inspector-trigger-row--${styles[at]}` : ''}`}
         >
-          <NumberField value={trigger.receive} entry={BYTE_ENTRY} label="receive" onStore={(receive) => edit(at, { receive })} />
+          <NumberField
+            value={trigger.receive}
+            entry={BYTE_ENTRY}
+            label="receive"
+            focusWhenShown={trigger === added}
+            onStore={(receive) => edit(at, { receive })}
+          />
           <Dropdown options={targetOptions} stored={trigger.jump_to} label="jump_to" filterTextOf={filterTextOf} onChoose={(jump_to) => edit(at, { jump_to })} />
           <RemoveTriggerButton onRemove={() => change((list) => removeAt(list, at))} />
         </div>
