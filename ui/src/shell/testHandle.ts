@@ -3,9 +3,12 @@
 import { useEffect } from 'react';
 
 import { editorIssues } from '../editor/derived';
-import * as operations from '../editor/operations';
+import * as groupOperations from '../editor/groupOperations';
+import * as singleOperations from '../editor/operations';
 import type { EditorState } from '../editor/state';
 import type { EditorStore } from '../editor/store';
+
+const operations = { ...singleOperations, ...groupOperations };
 
 type OperationName = {
   [K in keyof typeof operations]: (typeof operations)[K] extends (state: EditorState, ...args: never[]) => EditorState ? K : never;
