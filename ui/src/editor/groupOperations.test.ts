@@ -24,7 +24,7 @@ import type { EditorState } from './state';
 const scan = scanOf([], []);
 const SPACING = { x: 200, y: 180 };
 
-function editor(doc: PlaylistFile, selected: string[] = [], places: Readonly<Record<string, readonly [number, number]>> = {}): EditorState {
+function editor(doc: PlaylistFile, selected: string[] = [], places: Record<string, readonly [number, number]> = {}): EditorState {
   let state = createEditorState({ scan, playlist: doc });
   const positions = new Map(state.positions);
   for (const [id, [x, y]] of Object.entries(places)) positions.set(id, { x, y });
