@@ -1,10 +1,11 @@
 // Work on many items at once, in one headless Chromium, measured side by side run by run
 // so that both figures of a pair meet the same machine load:
 //   1. "Link in order" on 2,000 selected items (Select all through the Edit menu, then
-//      Link in order, answering its question if it asks): from the click that sets it off
-//      to the end of the frame that shows the links, in ms, in frames of 16.7 ms, and as a
-//      ratio to two frames plus the live check, which is timed alone on the same playlist
-//      in the same page (goal <= 1). Select all is timed the same way, for reference.
+//      Link in order): from the click that sets it off to the end of the frame that shows
+//      the links, in ms, in frames of 16.7 ms, and as a ratio to two frames plus the live
+//      check, which is timed alone on the same playlist in the same page (goal <= 1).
+//      Twice: on items without a `next`, and on items whose `next` it replaces, where it
+//      asks first and the clock starts at the OK. Select all is timed the same way.
 //   2. dropping 500 library files on the canvas in one drop against opening a playlist of
 //      the same 500 items: from the drop (from the playlist's answer reaching the page) to
 //      the end of the frame in which every node and edge in view is drawn (goal <= 1.5x).
@@ -111,7 +112,7 @@ async function chooseFromEdit(page, label, what) {
   return { ms: await waitMeasured(page), asked };
 }
 
-/** 2,000 items without a `next`, each with its serial trigger, laid out by the canvas. */
+/** Items without a `next`, each with its serial trigger, laid out by the canvas. */
 function unlinkedPlaylist(count) {
   const playlist = generatedPlaylist(count);
   for (const item of playlist.playlist) delete item.next;
@@ -211,6 +212,10 @@ const fmt = (values) => `${median(values).toFixed(1).padStart(8)} ms  [${Math.mi
 
 const linkPlaylist = unlinkedPlaylist(LINKED);
 const linkRoot = makePlayRoot(mediaFiles(linkPlaylist), JSON.stringify(linkPlaylist));
+// Linked in the order they were made, which the canvas's layout does not follow row by
+// row: Link in order replaces most of them.
+const relinkPlaylist = generatedPlaylist(LINKED);
+const relinkRoot = makePlayRoot(mediaFiles(relinkPlaylist), JSON.stringify(relinkPlaylist));
 // The files to drop, videos and images in turn, and the playlist of the same 500 items
 // that opening is measured with.
 const dropFiles = Array.from({ length: DROPPED }, (_, i) => (i % 2 === 0 ? `images/drop${i}.png` : `videos/drop${i}.mp4`));
@@ -232,15 +237,18 @@ const openRoot = makePlayRoot(
 
 const browser = await launchChromium();
 try {
-  const runs = { selectAll: [], link: [], liveCheck: [], drop: [], open: [] };
-  let asked = false;
+  const runs = { selectAll: [], link: [], liveCheck: [], relink: [], relinkLiveCheck: [], drop: [], open: [] };
   let placed = DROPPED;
   for (let run = 0; run < RUNS; run++) {
     const link = await measureLink(browser, linkRoot);
     runs.selectAll.push(link.selectAll);
     runs.link.push(link.link);
     runs.liveCheck.push(link.liveCheck);
-    asked ||= link.asked;
+    if (link.asked) throw new Error('Link in order asked about items that had no next');
+    const relink = await measureLink(browser, relinkRoot);
+    if (!relink.asked) throw new Error('Link in order replaced set next values without asking');
+    runs.relink.push(relink.link);
+    runs.relinkLiveCheck.push(relink.liveCheck);
     const drop = await measureDrop(browser, dropRoot, dropFiles);
     runs.drop.push(drop.ms);
     placed = Math.min(placed, drop.placed);
@@ -251,11 +259,14 @@ try {
   console.log(`groups in Chromium, ${RUNS} runs (median [min–max])`);
   console.log(`  1. ${LINKED} items, chosen from the Edit menu, to the end of the frame that shows the result`);
   console.log(`    Select all                   ${fmt(runs.selectAll)}`);
-  console.log(`    Link in order                ${fmt(runs.link)}   ${(median(runs.link) / FRAME_MS).toFixed(1)} frames${asked ? ' (from the OK of its question)' : ''}`);
-  console.log(`    live check alone             ${fmt(runs.liveCheck)}`);
-  const budget = runs.liveCheck.map((check) => 2 * FRAME_MS + check);
-  const perRun = runs.link.map((ms, run) => ms / budget[run]);
-  console.log(`    link / (2 frames + check)    ${median(perRun).toFixed(2).padStart(8)}    [${Math.min(...perRun).toFixed(2)}–${Math.max(...perRun).toFixed(2)}]   goal <= 1`);
+  const linkFigures = (label, link, liveCheck) => {
+    console.log(`    ${label.padEnd(29)}${fmt(link)}   ${(median(link) / FRAME_MS).toFixed(1)} frames`);
+    console.log(`      live check alone           ${fmt(liveCheck)}`);
+    const perRun = link.map((ms, run) => ms / (2 * FRAME_MS + liveCheck[run]));
+    console.log(`      / (2 frames + check)     ${median(perRun).toFixed(2).padStart(8)}    [${Math.min(...perRun).toFixed(2)}–${Math.max(...perRun).toFixed(2)}]   goal <= 1`);
+  };
+  linkFigures('Link in order, no next set', runs.link, runs.liveCheck);
+  linkFigures('Link in order, from its OK', runs.relink, runs.relinkLiveCheck);
   console.log(`  2. ${DROPPED} files, to the end of the frame with every node and edge in view drawn`);
   console.log(`    drop of ${DROPPED} at once          ${fmt(runs.drop)}`);
   console.log(`    open of ${DROPPED} items            ${fmt(runs.open)}`);
@@ -264,5 +275,5 @@ try {
   if (placed < DROPPED) console.log(`    NOTE: this build's canvas placed ${placed} of the ${DROPPED} dropped files: it has no drop of several files yet`);
 } finally {
   await browser.close();
-  for (const root of [linkRoot, dropRoot, openRoot]) rmSync(root, { recursive: true, force: true });
+  for (const root of [linkRoot, relinkRoot, dropRoot, openRoot]) rmSync(root, { recursive: true, force: true });
 }
