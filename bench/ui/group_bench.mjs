@@ -12,6 +12,7 @@
 // The drop is a synthetic drop event carrying the library's payload for several files; a
 // build whose canvas places one item per drop places only the first, and the bench says so.
 //   node bench/ui/group_bench.mjs           (needs build/brivo-rezevi-web)
+//   or cmake --build build --target group_bench
 //   BRIVO_BENCH_RUNS=N changes the number of runs (default 3)
 //   BRIVO_BENCH_JSON=file also writes the per-run figures there
 import { rmSync, writeFileSync } from 'node:fs';
