@@ -30,12 +30,14 @@ export type ActionRuns = { readonly [name in Exclude<keyof EditorActions, 'openR
 
 const started = (run: () => unknown) => () => void run();
 
-// Read on every step of the editor by each entry shown, so each is a count, not a walk
-// over the items. The selection holds only ids that items carry.
+// Read on every step of the editor by each entry shown, so each is a count, or a walk
+// that stops at the first item that settles it. The selection holds only ids items carry.
 const somethingSelected = (state: EditorState) => state.selectedIds.size > 0;
 const severalSelected = (state: EditorState) => state.selectedIds.size >= 2;
-// Choosing it when every item is selected already would change nothing.
-const notAllSelected = (state: EditorState) => state.selectedIds.size < state.document.playlist.length;
+// Choosing it when every item is selected already would change nothing. Two items may
+// share an id while the author mends it, so fewer ids than items is not enough to say.
+const notAllSelected = ({ selectedIds, document }: EditorState) =>
+  selectedIds.size < document.playlist.length && document.playlist.some((item) => !selectedIds.has(item.id));
 
 export function editorActions(runs: ActionRuns): EditorActions {
   return {
