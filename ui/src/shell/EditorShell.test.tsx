@@ -57,14 +57,18 @@ interface TestWindow {
 }
 const testWindow = globalThis as unknown as TestWindow;
 
-// Answers every command at once; a test may hold one back by setting `held`.
-const commands = { held: null as string | null, release: [] as (() => void)[], sent: [] as string[] };
+// Answers every command at once; a test may hold one back by setting `held`. Each message
+// box is noted and answered with `answer`.
+const commands = { held: null as string | null, release: [] as (() => void)[], sent: [] as string[], asked: [] as string[], answer: 'Ok' };
 const fakeHost = {
   invoke: (command: string) => {
     commands.sent.push(command);
     return command === commands.held ? new Promise((resolve) => commands.release.push(() => resolve(null))) : Promise.resolve(null);
   },
-  messageBox: async () => 'Ok',
+  messageBox: async ({ text }: { text: string }) => {
+    commands.asked.push(text);
+    return commands.answer;
+  },
   onCloseRequested: () => () => {},
   mediaUrl: (path: string) => `media:${path}`,
 } as unknown as Host;
@@ -105,7 +109,7 @@ beforeEach(async () => {
 
 afterEach(() => {
   for (const release of commands.release) release();
-  Object.assign(commands, { held: null, release: [], sent: [] });
+  Object.assign(commands, { held: null, release: [], sent: [], asked: [], answer: 'Ok' });
   unmount();
   container.remove();
 });
@@ -191,5 +195,76 @@ describe('editor shell', () => {
     apply('select', 'v3.mp4');
     expect(redraws).toMatchObject({ library: 0, menu: 0 });
     expect(redraws.inspector).toBeGreaterThan(0);
+  });
+
+  describe('Edit menu', () => {
+    const openMenu = (name: string) => {
+      act(() => [...container.querySelectorAll<HTMLButtonElement>('.menu-bar__label')].find((b) => b.textContent === name)!.click());
+      return new Map([...container.querySelectorAll<HTMLButtonElement>('.menu-bar__dropdown button')].map((b) => [b.textContent, b]));
+    };
+    const state = () => testWindow.brivoEditor!.state();
+    const choose = async (label: string) => {
+      const entry = openMenu('Edit').get(label)!;
+      await act(async () => entry.click());
+    };
+    const nextOf = (id: string) => state().document.playlist.find((item) => item.id === id)!.next;
+
+    it('stands between File and View', () => {
+      expect([...container.querySelectorAll('.menu-bar__label')].map((b) => b.textContent)).toEqual(['File', 'Edit', 'View', 'Help']);
+    });
+
+    it.each([
+      ['nothing', [], ['Select all']],
+      ['one item', ['v3.mp4'], ['Select all', 'Duplicate', 'Delete…', 'Delete, keeping the chain…']],
+      ['two items', ['v3.mp4', 'v4.mp4'], ['Select all', 'Link in order', 'Link in order as a loop', 'Duplicate', 'Delete…', 'Delete, keeping the chain…']],
+      ['every item', 'all', ['Link in order', 'Link in order as a loop', 'Duplicate', 'Delete…', 'Delete, keeping the chain…']],
+    ] as const)('with %s selected offers only what applies', (_, selected, offered) => {
+      if (selected === 'all') apply('selectAll');
+      else apply('selectMany', selected);
+      const entries = openMenu('Edit');
+      expect([...entries.keys()]).toEqual(['Select all', 'Link in order', 'Link in order as a loop', 'Duplicate', 'Delete…', 'Delete, keeping the chain…']);
+      expect([...entries].filter(([, b]) => !b.disabled).map(([label]) => label)).toEqual(offered);
+    });
+
+    it('Select all selects every item and closes the menu', async () => {
+      await choose('Select all');
+      expect(state().selectedIds.size).toBe(200);
+      expect(container.querySelector('.menu-bar__dropdown')).toBeNull();
+    });
+
+    it('Link in order asks before replacing a set next; Cancel changes nothing, OK links', async () => {
+      apply('selectMany', ['v0.mp4', 'v2.mp4', 'v4.mp4']);
+      const before = state().document;
+      commands.answer = 'Cancel';
+      await choose('Link in order');
+      await vi.waitFor(() => expect(commands.asked).toEqual(['Replace the next of 2 items?']));
+      await act(async () => {});
+      expect(state().document).toBe(before);
+
+      commands.answer = 'Ok';
+      await choose('Link in order');
+      await vi.waitFor(() => expect(nextOf('v0.mp4')).toBe('v2.mp4'));
+      expect([nextOf('v2.mp4'), nextOf('v4.mp4'), state().isDirty]).toEqual(['v4.mp4', 'v5.mp4', true]);
+    });
+
+    it('Delete… asks once for the whole selection and deletes it on OK', async () => {
+      apply('selectMany', ['v0.mp4', 'v2.mp4', 'v4.mp4']);
+      await choose('Delete…');
+      await vi.waitFor(() => expect(state().document.playlist).toHaveLength(197));
+      expect(commands.asked).toEqual(["Delete 3 items? This can't be undone."]);
+      expect(state().selectedIds.size).toBe(0);
+    });
+
+    it('Duplicate places a selected copy of each selected item beside the originals', async () => {
+      apply('selectMany', ['v0.mp4', 'v1.mp4']);
+      await choose('Duplicate');
+      const { document, selectedIds, positions } = state();
+      expect(document.playlist).toHaveLength(202);
+      const copies = [...selectedIds];
+      expect(copies).toHaveLength(2);
+      for (const id of copies) expect(['v0.mp4', 'v1.mp4']).not.toContain(id);
+      // Beside the originals on the right, past the rightmost of them.
+      for (const id of copies) expect(positions.get(id)!.x).toBeGreaterThan(200);
+    });
   });
 });

@@ -6,6 +6,10 @@ import { CanvasModelContext, createCanvasModel } from '../canvas/canvasModel';
 import type { CanvasModel } from '../canvas/canvasModel';
 import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
+import { besideSelection, duplicateItems, selectAll } from '../editor/groupOperations';
+import type { Spacing } from '../editor/groupOperations';
+import { deleteSelection, deleteSelectionKeepingChain, linkSelectionInOrder } from '../editor/groupFlows';
+import type { GroupFlowContext } from '../editor/groupFlows';
 import { createEditorModel } from '../editor/model';
 import type { EditorModel } from '../editor/model';
 import { dismissSaveErrors, placeItems, toggleOverview, zoomToFit } from '../editor/operations';
@@ -36,6 +40,9 @@ import { SaveErrorOverlay } from './SaveErrorOverlay';
 import { canvasMarksOf } from './simulatorMarks';
 import { SummaryStrip } from './SummaryStrip';
 import { useTestHandle } from './testHandle';
+
+// Copies stand one node and one gap clear of what they were copied from.
+const COPY_SPACING: Spacing = { x: NODE_WIDTH + 40, y: NODE_HEIGHT + 40 };
 
 export interface EditorShellProps {
   playRoot: OpenPlayRoot;
@@ -96,35 +103,40 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
 
   useTestHandle(store);
 
-  const actions = useMemo(
-    () =>
-      editorActions({
-        openPlayRoot: async () => {
-          if (!(await flow.guardUnsavedChanges())) return;
-          await rememberView();
-          returnToStart();
-        },
-        openRecent: async (path) => {
-          if (!(await flow.guardUnsavedChanges())) return;
-          await rememberView();
-          await openPlayRootByPath(path);
-        },
-        save: () => void flow.save().then((saved) => (saved ? rememberView() : undefined)),
-        exit: () => void host.close().catch(() => {}),
-        zoomToFit: () => store.update(zoomToFit),
-        toggleOverview: () => store.update(toggleOverview),
-        tidyLayout: async () => {
-          const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
-          store.update((state) => placeItems(state, places));
-        },
-        simulatePlayback: () => simulator.update(openSimulator),
-        about: async () => {
-          const version = await host.version().catch(() => 'unknown');
-          await host.messageBox({ title: `About ${__APP_NAME__}`, text: `${__APP_NAME__} ${version}`, kind: 'info' });
-        },
-      }),
-    [flow, host, store, simulator, returnToStart, openPlayRootByPath, rememberView],
-  );
+  const actions = useMemo(() => {
+    const asking: GroupFlowContext = { current: store.get, update: store.update, messageBox: (request) => host.messageBox(request) };
+    return editorActions({
+      openPlayRoot: async () => {
+        if (!(await flow.guardUnsavedChanges())) return;
+        await rememberView();
+        returnToStart();
+      },
+      openRecent: async (path) => {
+        if (!(await flow.guardUnsavedChanges())) return;
+        await rememberView();
+        await openPlayRootByPath(path);
+      },
+      save: () => void flow.save().then((saved) => (saved ? rememberView() : undefined)),
+      exit: () => void host.close().catch(() => {}),
+      selectAll: () => store.update(selectAll),
+      linkInOrder: () => linkSelectionInOrder(asking, false),
+      linkInOrderAsLoop: () => linkSelectionInOrder(asking, true),
+      duplicate: () => store.update((state) => duplicateItems(state, state.selectedIds, besideSelection(state, COPY_SPACING))),
+      delete: () => deleteSelection(asking),
+      deleteKeepingChain: () => deleteSelectionKeepingChain(asking),
+      zoomToFit: () => store.update(zoomToFit),
+      toggleOverview: () => store.update(toggleOverview),
+      tidyLayout: async () => {
+        const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
+        store.update((state) => placeItems(state, places));
+      },
+      simulatePlayback: () => simulator.update(openSimulator),
+      about: async () => {
+        const version = await host.version().catch(() => 'unknown');
+        await host.messageBox({ title: `About ${__APP_NAME__}`, text: `${__APP_NAME__} ${version}`, kind: 'info' });
+      },
+    });
+  }, [flow, host, store, simulator, returnToStart, openPlayRootByPath, rememberView]);
 
   const recent = useMemo(() => recentMenuEntries(recentPlayRoots, playRoot.path), [recentPlayRoots, playRoot.path]);
 

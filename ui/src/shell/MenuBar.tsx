@@ -7,7 +7,8 @@ import { useActionStatus } from '../state/action';
 import { useDismiss } from '../state/useDismiss';
 import type { EditorAction, EditorActions } from './editorActions';
 
-type MenuName = 'File' | 'View' | 'Help';
+const MENUS = ['File', 'Edit', 'View', 'Help'] as const;
+type MenuName = (typeof MENUS)[number];
 
 interface MenuBarProps {
   // Already without the open play-root, each path once.
@@ -55,6 +56,18 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuB
             {item(actions.exit)}
           </>
         );
+      case 'Edit':
+        return (
+          <>
+            {item(actions.selectAll)}
+            {item(actions.linkInOrder)}
+            {item(actions.linkInOrderAsLoop)}
+            <div className="menu-bar__separator" />
+            {item(actions.duplicate)}
+            {item(actions.delete)}
+            {item(actions.deleteKeepingChain)}
+          </>
+        );
       case 'View':
         return (
           <>
@@ -71,7 +84,7 @@ export const MenuBar = memo(function MenuBar({ recentPlayRoots, actions }: MenuB
 
   return (
     <div className="menu-bar" ref={bar}>
-      {(['File', 'View', 'Help'] as const).map((menu) => (
+      {MENUS.map((menu) => (
         <div key={menu} className="menu-bar__menu">
           <button
             type="button"
