@@ -24,7 +24,7 @@ import type { EditorState } from './state';
 const scan = scanOf([], []);
 const SPACING = { x: 200, y: 180 };
 
-function editor(doc: PlaylistFile, selected: string[] = [], places: Record<string, [number, number]> = {}): EditorState {
+function editor(doc: PlaylistFile, selected: string[] = [], places: Record<string, readonly [number, number]> = {}): EditorState {
   let state = createEditorState({ scan, playlist: doc });
   const positions = new Map(state.positions);
   for (const [id, [x, y]] of Object.entries(places)) positions.set(id, { x, y });
@@ -95,7 +95,7 @@ describe('order of the selection', () => {
     ['a column reads downwards', { a: [0, 600], b: [0, 0], c: [0, 300] }, ['b', 'c', 'a']],
   ] as const)('%s', (_, places, expected) => {
     const ids = Object.keys(places);
-    const state = editor(playlist('', ids.map((id) => video(id))), ids, places as Record<string, [number, number]>);
+    const state = editor(playlist('', ids.map((id) => video(id))), ids, places);
     expect(orderOfSelection(state)).toEqual(expected);
   });
 
