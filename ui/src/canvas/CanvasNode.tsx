@@ -128,5 +128,9 @@ function LinkDot({ nodeKey }: { nodeKey: string }) {
   );
 }
 
-/** Drawn again only when its data changes; dragging another node leaves it alone. */
-export const CanvasNode = memo(CanvasNodeView);
+/**
+ * Drawn again only when its data changes. The toolkit hands a node where it stands and
+ * whether it is dragged as well, which the node does not show: a drag, even of every node
+ * at once, moves the nodes' frames without drawing what is inside them again.
+ */
+export const CanvasNode = memo(CanvasNodeView, (before, after) => before.id === after.id && before.data === after.data);
