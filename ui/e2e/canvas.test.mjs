@@ -226,6 +226,25 @@ describe('canvas', () => {
     await node(page, 'logo.png').waitFor();
     const placed = await node(page, 'logo.png').boundingBox();
     assert.ok(Math.abs(placed.x - (area.x + 300)) < 1 && Math.abs(placed.y - (area.y + 260)) < 1, JSON.stringify({ placed, area }));
+
+    // Several entries at once: one item each, in rows of two from the drop point, apart enough for the labels between them, all selected.
+    const entries = ['videos/b.mp4', 'videos/c.mp4', 'images/logo.png'].map((relativePath) => ({
+      relativePath,
+      kind: relativePath.startsWith('images/') ? 'image' : 'video',
+    }));
+    const before = (await editorState(page)).positions;
+    await dropAt(page, point, { 'application/brivo-item': JSON.stringify({ ...entries[0], items: entries }) });
+    await node(page, 'logo.png(2)').waitFor();
+    const after = await editorState(page);
+    assert.deepEqual(after.ids, ['a.mp4', 'logo.png', 'b.mp4', 'c.mp4', 'logo.png(2)']);
+    const origin = before['a.mp4'];
+    const offsets = ['b.mp4', 'c.mp4', 'logo.png(2)'].map((id) => [after.positions[id].x - origin.x, after.positions[id].y - origin.y]);
+    assert.deepEqual(offsets, [
+      [0, 0],
+      [180, 0],
+      [0, 196],
+    ]);
+    assert.equal(await page.locator('.canvas-node--selected').count(), 3);
     await done();
   });
 
