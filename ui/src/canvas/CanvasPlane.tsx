@@ -198,7 +198,10 @@ export const CanvasPlane = memo(function CanvasPlane() {
       const move = (event: globalThis.PointerEvent) => onMove({ x: event.clientX, y: event.clientY });
       const end = (event: globalThis.PointerEvent) => finish(event.type === 'pointerup', { x: event.clientX, y: event.clientY });
       const key = (event: globalThis.KeyboardEvent) => {
-        if (event.key === 'Escape') finish(false, { x: 0, y: 0 });
+        if (event.key !== 'Escape') return;
+        // Gives up the gesture only: the selection stays.
+        event.stopPropagation();
+        finish(false, { x: 0, y: 0 });
       };
       function finish(done: boolean, client: { x: number; y: number }) {
         window.removeEventListener('pointermove', move);
@@ -235,7 +238,9 @@ export const CanvasPlane = memo(function CanvasPlane() {
         },
         (done, client) => {
           if (!done || !moved) return;
+          // The click that follows the release comes before any timer; a box let go over a node has none.
           boxJustDrawn.current = true;
+          setTimeout(() => (boxJustDrawn.current = false), 0);
           const box = boxBetween(flow.screenToFlowPosition(start, { snapToGrid: false }), flow.screenToFlowPosition(client, { snapToGrid: false }));
           const ids = idsInBox(latestNodes.current, box);
           store.update((state) => selectMany(state, ids, true));
