@@ -52,12 +52,21 @@ const DRAG_DISTANCE = 4;
 function useDrawnNodes(documentNodes: PlaylistNode[]) {
   const [drawn, setDrawn] = useState({ from: documentNodes, nodes: documentNodes });
   if (drawn.from !== documentNodes) setDrawn({ from: documentNodes, nodes: documentNodes });
+  // The node under the pointer, while a drag lasts.
+  const grabbed = useRef<string | null>(null);
   const onNodesChange = useCallback((changes: NodeChange<PlaylistNode>[]) => {
-    const moves = changes.filter((change) => change.type === 'position');
+    // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
+    // is marked, so that dragging a selection of thousands draws those in view alone.
+    const moves = changes
+      .filter((change) => change.type === 'position')
+      .map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
     if (moves.length === 0) return;
     setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
   }, []);
-  return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange };
+  const onNodeDragStart: OnNodeDrag<PlaylistNode> = useCallback((_, node) => {
+    grabbed.current = node.id;
+  }, []);
+  return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange, onNodeDragStart };
 }
 
 /**
@@ -101,7 +110,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const area = useRef<HTMLDivElement>(null);
   const model = useCanvasModel();
   const documentNodes = useEditor(model.nodes);
-  const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
+  const { nodes, onNodesChange, onNodeDragStart } = useDrawnNodes(documentNodes);
   const edges = useEditor(model.edges);
   // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
@@ -341,6 +350,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
           onNodesChange={onNodesChange}
           onNodeClick={onNodeClick}
           onPaneClick={onPaneClick}
+          onNodeDragStart={onNodeDragStart}
           onNodeDragStop={onNodeDragStop}
           onInit={onInit}
           onlyRenderVisibleElements
