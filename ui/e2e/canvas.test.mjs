@@ -226,6 +226,25 @@ describe('canvas', () => {
     await node(page, 'logo.png').waitFor();
     const placed = await node(page, 'logo.png').boundingBox();
     assert.ok(Math.abs(placed.x - (area.x + 300)) < 1 && Math.abs(placed.y - (area.y + 260)) < 1, JSON.stringify({ placed, area }));
+
+    // Several entries at once: one item each, in rows of two from the drop point, apart enough for the labels between them, all selected.
+    const entries = ['videos/b.mp4', 'videos/c.mp4', 'images/logo.png'].map((relativePath) => ({
+      relativePath,
+      kind: relativePath.startsWith('images/') ? 'image' : 'video',
+    }));
+    const before = (await editorState(page)).positions;
+    await dropAt(page, point, { 'application/brivo-item': JSON.stringify({ ...entries[0], items: entries }) });
+    await node(page, 'logo.png(2)').waitFor();
+    const after = await editorState(page);
+    assert.deepEqual(after.ids, ['a.mp4', 'logo.png', 'b.mp4', 'c.mp4', 'logo.png(2)']);
+    const origin = before['a.mp4'];
+    const offsets = ['b.mp4', 'c.mp4', 'logo.png(2)'].map((id) => [after.positions[id].x - origin.x, after.positions[id].y - origin.y]);
+    assert.deepEqual(offsets, [
+      [0, 0],
+      [180, 0],
+      [0, 196],
+    ]);
+    assert.equal(await page.locator('.canvas-node--selected').count(), 3);
     await done();
   });
 
@@ -553,6 +572,106 @@ describe('canvas', () => {
       serial: ['rgb(74, 56, 20)', 'rgb(252, 211, 77)'],
       arrows: ['rgb(191, 219, 254)', 'rgb(252, 211, 77)'],
     });
+    await done();
+  });
+
+  it('selects several nodes by Shift-click and by a Shift-drawn box, moves them together, links by the lower dot and deletes the selection by key', async () => {
+    const { page, done } = await openCanvas(
+      playlistText('a.mp4', [video('a.mp4'), video('b.mp4'), video('c.mp4', { next: 'a.mp4' }), image('logo.png')]),
+    );
+    const selection = () => page.evaluate(() => [...window.brivoEditor.state().selectedIds].sort());
+    const revision = () => page.evaluate(() => window.brivoEditor.state().revision);
+    const positionOf = (id) => page.evaluate((id) => window.brivoEditor.state().positions.get(id), id);
+    const centre = async (locator) => {
+      const box = await locator.boundingBox();
+      return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    };
+    const drag = async (from, to, { shift = false } = {}) => {
+      if (shift) await page.keyboard.down('Shift');
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 8 });
+      await page.mouse.up();
+      if (shift) await page.keyboard.up('Shift');
+    };
+    const rings = () => page.locator('.canvas-node--selected').count();
+
+    // Shift-click adds a node, Ctrl-click takes one out again, a plain click selects one.
+    await node(page, 'a.mp4').click();
+    await node(page, 'b.mp4').click({ modifiers: ['Shift'] });
+    await node(page, 'logo.png').click({ modifiers: ['Control'] });
+    await until('three selected', selection, (ids) => ids.length === 3);
+    await node(page, 'logo.png').click({ modifiers: ['Control'] });
+    assert.deepEqual(await until('two selected', selection, (ids) => ids.length === 2), ['a.mp4', 'b.mp4']);
+    assert.equal(await rings(), 2);
+
+    // Dragging one of them moves both, by the same amount, in one step.
+    const [a, b] = [await positionOf('a.mp4'), await positionOf('b.mp4')];
+    const before = await revision();
+    const grab = await centre(node(page, 'a.mp4'));
+    await drag(grab, { x: grab.x + 60, y: grab.y + 40 });
+    const [a2, b2] = await until('both moved', () => Promise.all([positionOf('a.mp4'), positionOf('b.mp4')]), ([p]) => p.x !== a.x);
+    assert.equal(await revision(), before + 1, 'one step for the group');
+    assert.ok(a2.x > a.x && a2.y > a.y, 'moved right and down');
+    const rounded = (values) => values.map((value) => Math.round(value * 1000) / 1000);
+    assert.deepEqual(rounded([b2.x - b.x, b2.y - b.y]), rounded([a2.x - a.x, a2.y - a.y]));
+    assert.deepEqual(await selection(), ['a.mp4', 'b.mp4']);
+
+    // A click on the empty plane clears the selection; a Shift-drawn box there takes what it touches.
+    const c = await node(page, 'c.mp4').boundingBox();
+    await page.mouse.click(c.x - 12, c.y - 12);
+    await until('nothing selected', selection, (ids) => ids.length === 0);
+    const view = await viewport(page);
+    await drag({ x: c.x - 12, y: c.y - 12 }, { x: c.x + 20, y: c.y + 20 }, { shift: true });
+    assert.deepEqual(await until('boxed', selection, (ids) => ids.length > 0), ['c.mp4']);
+    assert.deepEqual(await viewport(page), view, 'the box does not pan');
+
+    // From a's lower dot onto b: a line follows, b is marked, and a.next becomes b.
+    const dot = await centre(node(page, 'a.mp4').locator('.canvas-node__link-dot'));
+    const target = await centre(node(page, 'b.mp4'));
+    await page.mouse.move(dot.x, dot.y);
+    await page.mouse.down();
+    await page.mouse.move(target.x, target.y, { steps: 8 });
+    await page.locator('.canvas-panel__link-line').waitFor();
+    const marked = await page.locator('.canvas-panel__link-target').boundingBox();
+    const bBox = await node(page, 'b.mp4').boundingBox();
+    assert.ok(Math.abs(marked.x - bBox.x) < 3 && Math.abs(marked.y - bBox.y) < 3, 'the node under the pointer is marked');
+    if (process.env.BRIVO_SHOTS) await page.screenshot({ path: `${process.env.BRIVO_SHOTS}/link-drag.png` });
+    await page.mouse.up();
+    await until('linked', () => page.evaluate(() => window.brivoEditor.state().document.playlist[0].next), (next) => next === 'b.mp4');
+    await page.locator('.canvas-panel__link-line').waitFor({ state: 'detached' });
+    // Let go over the empty plane: nothing changes.
+    const linked = await revision();
+    const cDot = await centre(node(page, 'c.mp4').locator('.canvas-node__link-dot'));
+    await drag(cDot, { x: cDot.x - 150, y: cDot.y + 150 });
+    await frames(page);
+    assert.equal(await revision(), linked);
+    assert.equal(await page.evaluate(() => window.brivoEditor.state().document.playlist[2].next), 'a.mp4');
+
+    // The canvas's keys: Ctrl+A, Escape, the arrows, Delete with its one question.
+    await page.keyboard.press('Control+a');
+    await until('all selected', selection, (ids) => ids.length === 4);
+    assert.equal(await rings(), 4);
+    if (process.env.BRIVO_SHOTS) await page.screenshot({ path: `${process.env.BRIVO_SHOTS}/select-all.png` });
+    await page.keyboard.press('Escape');
+    await until('none selected', selection, (ids) => ids.length === 0);
+    await node(page, 'a.mp4').click();
+    await node(page, 'b.mp4').click({ modifiers: ['Shift'] });
+    await until('two selected', selection, (ids) => ids.length === 2);
+    const [a3, b3] = [await positionOf('a.mp4'), await positionOf('b.mp4')];
+    const beforeArrow = await revision();
+    await page.keyboard.press('ArrowUp');
+    await until('moved up', () => positionOf('a.mp4'), (p) => p.y === a3.y - 10);
+    assert.deepEqual(await positionOf('b.mp4'), { x: b3.x, y: b3.y - 10 });
+    assert.equal(await revision(), beforeArrow + 1);
+    await page.keyboard.press('Delete');
+    assert.equal(await page.getByRole('alertdialog').locator('.host-message-box__text').textContent(), "Delete 2 items? This can't be undone.");
+    await page.getByRole('alertdialog').getByRole('button', { name: 'OK', exact: true }).click();
+    await until('deleted', () => page.evaluate(() => window.brivoEditor.state().document.playlist.map((item) => item.id)), (ids) => ids.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.brivoEditor.state().document.playlist.map((item) => [item.id, item.next ?? ''])), [
+      ['c.mp4', ''],
+      ['logo.png', ''],
+    ]);
     await done();
   });
 });

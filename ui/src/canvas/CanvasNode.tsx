@@ -1,11 +1,12 @@
 import { Handle, Position } from '@xyflow/react';
 import type { Node, NodeProps } from '@xyflow/react';
-import { memo, useState } from 'react';
+import { memo, useContext, useState } from 'react';
 
 import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
 import { VIDEO_TYPE } from '../playlist/itemRules';
 import { useVideoThumbnail } from '../media/useVideoThumbnail';
+import { LinkStartContext } from './linkStart';
 import { usePlayingMark } from './marks';
 
 /** What a node shows of its item; the canvas builds it from the document. */
@@ -106,10 +107,30 @@ function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
       </div>
       {isPlayStart && <span className="canvas-node__badge canvas-node__badge--start">▶ start</span>}
       {isReversePaired && <span className="canvas-node__badge canvas-node__badge--reverse">⏪ reverse</span>}
-      <Handle type="source" position={Position.Bottom} isConnectable={false} />
+      <LinkDot nodeKey={id} />
     </div>
   );
 }
 
-/** Drawn again only when its data changes; dragging another node leaves it alone. */
-export const CanvasNode = memo(CanvasNodeView);
+/**
+ * The lower dot, where the item's `next` leaves it: dragging from it draws a link instead
+ * of moving the node. It stands where the toolkit's own anchor stood, and takes the
+ * pointer a little around itself so that it can be caught.
+ */
+function LinkDot({ nodeKey }: { nodeKey: string }) {
+  const startLink = useContext(LinkStartContext);
+  return (
+    <div
+      className="canvas-node__link-dot nodrag nopan"
+      title="Drag to another item to link it as next"
+      onPointerDown={(event) => startLink(nodeKey, event)}
+    />
+  );
+}
+
+/**
+ * Drawn again only when its data changes. The toolkit hands a node where it stands and
+ * whether it is dragged as well, which the node does not show: a drag, even of every node
+ * at once, moves the nodes' frames without drawing what is inside them again.
+ */
+export const CanvasNode = memo(CanvasNodeView, (before, after) => before.id === after.id && before.data === after.data);

@@ -14,23 +14,35 @@ import {
 import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { DragEvent } from 'react';
+import type { DragEvent, KeyboardEvent, MouseEvent, PointerEvent } from 'react';
 
-import { createItem, moveItem, select } from '../editor/operations';
+import { createItems, moveItems, selectAll, selectMany, toggleSelected } from '../editor/groupOperations';
+import { deleteSelection } from '../editor/groupFlows';
+import { createItem, moveItem, select, updateFields } from '../editor/operations';
 import { useEditor, useEditorStore } from '../editor/useEditor';
-import { readDragPayload } from '../playlist/dragPayload';
+import { useHost } from '../host/HostContext';
+import { readDragPayloads } from '../playlist/dragPayload';
+import { createStore } from '../state/store';
 import { useCanvasModel } from './canvasModel';
 import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
-import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
+import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE, leavingPoint } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
 import type { Rect, Size, ViewRequest, Viewport, ZoomLimits } from './fit';
 import { EdgeLayer } from './EdgeLayer';
+import { GestureOverlay } from './GestureOverlay';
+import type { Gesture } from './GestureOverlay';
+import { DROP_SPACING, boxBetween, canvasKeyAction, idsInBox, isTextEntry, nodeAt, restingPlaces, selectionMovedBy } from './gestures';
+import { LinkStartContext } from './linkStart';
+import type { StartLink } from './linkStart';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
 
 const HINT = 'Drag files from the Library to place them here';
+
+/** How far the pointer must travel before a press on the plane or a dot counts as a drag. */
+const DRAG_DISTANCE = 4;
 
 /**
  * The node list as drawn: the document's nodes, except that a node being dragged moves
@@ -40,12 +52,21 @@ const HINT = 'Drag files from the Library to place them here';
 function useDrawnNodes(documentNodes: PlaylistNode[]) {
   const [drawn, setDrawn] = useState({ from: documentNodes, nodes: documentNodes });
   if (drawn.from !== documentNodes) setDrawn({ from: documentNodes, nodes: documentNodes });
+  // The node under the pointer, while a drag lasts.
+  const grabbed = useRef<string | null>(null);
   const onNodesChange = useCallback((changes: NodeChange<PlaylistNode>[]) => {
-    const moves = changes.filter((change) => change.type === 'position');
+    // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
+    // is marked, so that dragging a selection of thousands draws those in view alone.
+    const moves = changes
+      .filter((change) => change.type === 'position')
+      .map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
     if (moves.length === 0) return;
     setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
   }, []);
-  return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange };
+  const onNodeDragStart: OnNodeDrag<PlaylistNode> = useCallback((_, node) => {
+    grabbed.current = node.id;
+  }, []);
+  return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange, onNodeDragStart };
 }
 
 /**
@@ -89,7 +110,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const area = useRef<HTMLDivElement>(null);
   const model = useCanvasModel();
   const documentNodes = useEditor(model.nodes);
-  const { nodes, onNodesChange } = useDrawnNodes(documentNodes);
+  const { nodes, onNodesChange, onNodeDragStart } = useDrawnNodes(documentNodes);
   const edges = useEditor(model.edges);
   // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
@@ -132,12 +153,27 @@ export const CanvasPlane = memo(function CanvasPlane() {
   }, [ready, zoomToFitNonce, fit]);
 
   const onNodeClick: NodeMouseHandler<PlaylistNode> = useCallback(
-    (_, node) => store.update((state) => select(state, node.data.label)),
+    (event, node) =>
+      store.update((state) =>
+        event.shiftKey || event.ctrlKey || event.metaKey ? toggleSelected(state, node.data.label) : select(state, node.data.label),
+      ),
     [store],
   );
-  const onPaneClick = useCallback(() => store.update((state) => select(state, null)), [store]);
+  // A selection box ends with a click on the plane, which must not clear what it chose.
+  const boxJustDrawn = useRef(false);
+  const onPaneClick = useCallback(() => {
+    if (boxJustDrawn.current) {
+      boxJustDrawn.current = false;
+      return;
+    }
+    store.update((state) => select(state, null));
+  }, [store]);
+  // The toolkit drags every selected node along with a selected one, and only the node itself otherwise.
   const onNodeDragStop: OnNodeDrag<PlaylistNode> = useCallback(
-    (_, node) => store.update((state) => moveItem(state, node.data.label, node.position)),
+    (_, node, dragged) =>
+      store.update((state) =>
+        dragged.length > 1 ? moveItems(state, restingPlaces(dragged)) : moveItem(state, node.data.label, node.position),
+      ),
     [store],
   );
 
@@ -150,12 +186,147 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const onDrop = useCallback(
     (event: DragEvent) => {
       event.preventDefault();
-      const payload = readDragPayload(event.dataTransfer);
-      if (!payload) return;
+      const payloads = readDragPayloads(event.dataTransfer);
+      if (payloads.length === 0) return;
       const at = flow.screenToFlowPosition({ x: event.clientX, y: event.clientY }, { snapToGrid: false });
-      store.update((state) => createItem(state, payload, at));
+      store.update((state) =>
+        payloads.length === 1 ? createItem(state, payloads[0]!, at) : createItems(state, payloads, at, DROP_SPACING),
+      );
     },
     [flow, store],
+  );
+
+  const gesture = useMemo(() => createStore<Gesture | null>(null), []);
+  const localPoint = useCallback((client: { x: number; y: number }) => {
+    const bounds = area.current?.getBoundingClientRect();
+    return bounds ? { x: client.x - bounds.left, y: client.y - bounds.top } : client;
+  }, []);
+  /** Follows the pointer until the button is let go (`true`) or the gesture is given up (`false`). */
+  const follow = useCallback(
+    (onMove: (client: { x: number; y: number }) => void, onEnd: (done: boolean, client: { x: number; y: number }) => void) => {
+      const move = (event: globalThis.PointerEvent) => onMove({ x: event.clientX, y: event.clientY });
+      const end = (event: globalThis.PointerEvent) => finish(event.type === 'pointerup', { x: event.clientX, y: event.clientY });
+      const key = (event: globalThis.KeyboardEvent) => {
+        if (event.key !== 'Escape') return;
+        // Gives up the gesture only: the selection stays.
+        event.stopPropagation();
+        finish(false, { x: 0, y: 0 });
+      };
+      function finish(done: boolean, client: { x: number; y: number }) {
+        window.removeEventListener('pointermove', move);
+        window.removeEventListener('pointerup', end);
+        window.removeEventListener('pointercancel', end);
+        window.removeEventListener('keydown', key, true);
+        gesture.update(() => null);
+        onEnd(done, client);
+      }
+      window.addEventListener('pointermove', move);
+      window.addEventListener('pointerup', end);
+      window.addEventListener('pointercancel', end);
+      window.addEventListener('keydown', key, true);
+    },
+    [gesture],
+  );
+
+  // Shift+drag on the empty plane draws a selection box instead of moving the view; the
+  // toolkit's pan never hears of the press.
+  const onPointerDownCapture = useCallback(
+    (event: PointerEvent) => {
+      const element = area.current;
+      if (element && !isTextEntry(event.target) && !element.contains(document.activeElement)) element.focus({ preventScroll: true });
+      const target = event.target as Element;
+      if (!event.shiftKey || event.button !== 0 || !target.classList.contains('react-flow__pane')) return;
+      event.stopPropagation();
+      event.preventDefault();
+      const start = { x: event.clientX, y: event.clientY };
+      let moved = false;
+      follow(
+        (client) => {
+          moved ||= Math.hypot(client.x - start.x, client.y - start.y) > DRAG_DISTANCE;
+          if (moved) gesture.update(() => ({ kind: 'box', box: boxBetween(localPoint(start), localPoint(client)) }));
+        },
+        (done, client) => {
+          if (!done || !moved) return;
+          // The click that follows the release comes before any timer; a box let go over a node has none.
+          boxJustDrawn.current = true;
+          setTimeout(() => (boxJustDrawn.current = false), 0);
+          const box = boxBetween(flow.screenToFlowPosition(start, { snapToGrid: false }), flow.screenToFlowPosition(client, { snapToGrid: false }));
+          const ids = idsInBox(latestNodes.current, box);
+          store.update((state) => selectMany(state, ids, true));
+        },
+      );
+    },
+    [flow, follow, gesture, localPoint, store],
+  );
+  // The toolkit's pan listens for the mouse press, not the pointer's: it is held back too.
+  const onMouseDownCapture = useCallback((event: MouseEvent) => {
+    const target = event.target as Element;
+    if (event.shiftKey && event.button === 0 && target.classList.contains('react-flow__pane')) event.stopPropagation();
+  }, []);
+
+  const startLink: StartLink = useCallback(
+    (nodeKey, event) => {
+      const from = latestNodes.current.find((node) => node.id === nodeKey);
+      if (event.button !== 0 || !from) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const start = { x: event.clientX, y: event.clientY };
+      const source = localPoint(flow.flowToScreenPosition(leavingPoint(from.position)));
+      let moved = false;
+      let over: PlaylistNode | null = null;
+      follow(
+        (client) => {
+          moved ||= Math.hypot(client.x - start.x, client.y - start.y) > DRAG_DISTANCE;
+          over = nodeAt(latestNodes.current, flow.screenToFlowPosition(client, { snapToGrid: false }));
+          let target: Rect | null = null;
+          if (over) {
+            const { zoom } = flow.getViewport();
+            target = { ...localPoint(flow.flowToScreenPosition(over.position)), width: NODE_WIDTH * zoom, height: NODE_HEIGHT * zoom };
+          }
+          if (moved) gesture.update(() => ({ kind: 'link', from: source, to: localPoint(client), target }));
+        },
+        (done) => {
+          const reached: PlaylistNode | null = over;
+          if (!done || !moved || reached === null) return;
+          store.update((state) => updateFields(state, from.data.label, { next: reached.data.label }));
+        },
+      );
+    },
+    [flow, follow, gesture, localPoint, store],
+  );
+
+  const host = useHost();
+  const asking = useRef(false);
+  // The canvas's own keys; a text field keeps its keys to itself.
+  const onKeyDownCapture = useCallback(
+    (event: KeyboardEvent) => {
+      if (isTextEntry(event.target)) return;
+      const action = canvasKeyAction(event);
+      if (!action) return;
+      // Ahead of the toolkit, whose focused node would move by the arrow keys on its own.
+      event.preventDefault();
+      event.stopPropagation();
+      switch (action.kind) {
+        case 'select all':
+          store.update(selectAll);
+          return;
+        case 'select none':
+          store.update((state) => select(state, null));
+          return;
+        case 'move': {
+          const moves = selectionMovedBy(latestNodes.current, action.dx, action.dy);
+          store.update((state) => moveItems(state, moves));
+          return;
+        }
+        case 'delete':
+          if (asking.current || store.get().selectedIds.size === 0) return;
+          asking.current = true;
+          void deleteSelection({ current: store.get, update: store.update, messageBox: (box) => host.messageBox(box) }).finally(
+            () => (asking.current = false),
+          );
+      }
+    },
+    [host, store],
   );
 
   const empty = nodes.length === 0;
@@ -163,9 +334,14 @@ export const CanvasPlane = memo(function CanvasPlane() {
     <div
       className={anySelected ? 'canvas-panel__dropzone canvas-panel__dropzone--selection' : 'canvas-panel__dropzone'}
       ref={area}
+      tabIndex={0}
       onDragOver={onDragOver}
       onDrop={onDrop}
+      onPointerDownCapture={onPointerDownCapture}
+      onMouseDownCapture={onMouseDownCapture}
+      onKeyDownCapture={onKeyDownCapture}
     >
+      <LinkStartContext.Provider value={startLink}>
       {initialViewport !== null && (
         <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
           defaultViewport={initialViewport}
@@ -174,6 +350,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
           onNodesChange={onNodesChange}
           onNodeClick={onNodeClick}
           onPaneClick={onPaneClick}
+          onNodeDragStart={onNodeDragStart}
           onNodeDragStop={onNodeDragStop}
           onInit={onInit}
           onlyRenderVisibleElements
@@ -185,6 +362,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
           zoomOnPinch
           zoomOnDoubleClick
           nodesConnectable={false}
+          connectOnClick={false}
           elementsSelectable={false}
           edgesFocusable={false}
           edgesReconnectable={false}
@@ -212,6 +390,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
           </Controls>
         </ReactFlow>
       )}
+      </LinkStartContext.Provider>
+      <GestureOverlay gesture={gesture} />
       {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
       {!ready && (
         <div className="canvas-panel__loading">

@@ -16,6 +16,7 @@ import {
 import type { EditorState } from '../editor/state';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
+import { createItems, deleteSelected, moveItems, selectAll, selectMany, toggleSelected } from '../editor/groupOperations';
 import { image, jumps, playlist, scanOf, video } from '../playlist/testing';
 import { createCanvasModel } from './canvasModel';
 import { NOTHING_PLACED, placeEdges } from './edgePlacement';
@@ -42,7 +43,7 @@ function fromScratch(state: EditorState) {
     items: keyed,
     playStart: state.document.play_start,
     positions: state.positions,
-    selectedId: state.selectedId,
+    selectedIds: state.selectedIds,
     mediaUrl,
     initialLayout: () => initialLayout(state.document),
   };
@@ -109,6 +110,12 @@ describe('the models after a run of edits', () => {
       (state) => focusItem(state, someId(state), 1000),
       (state) => placeItems(state, new Map(state.document.playlist.map((item) => [item.id, point()]))),
       toggleOverview,
+      (state) => toggleSelected(state, someId(state)),
+      (state) => selectMany(state, [someId(state), someId(state)], pick(2) === 0),
+      selectAll,
+      (state) => moveItems(state, new Map([...state.selectedIds].map((id) => [id, point()]))),
+      (state) => (state.document.playlist.length > 6 ? deleteSelected(state) : state),
+      (state) => createItems(state, [{ relativePath: 'videos/a', kind: 'video' }, { relativePath: 'images/logo.png', kind: 'image' }], point(), { x: 180, y: 200 }),
     ];
 
     let before = fromScratch(store.get());
@@ -138,5 +145,18 @@ describe('the models after a run of edits', () => {
       if (JSON.stringify(fresh.issues) === JSON.stringify(before.issues)) expect(model.issues(state), where).toBe(issues);
       ({ issues, before, nodes, edges } = { issues: model.issues(state), before: fresh, nodes: nextNodes, edges: nextEdges });
     }
+  });
+
+  it('leave the edges alone when the selection grows around the same focused item', () => {
+    const doc = playlist('a', [video('a', { next: 'b' }), video('b', { next: 'c' }), video('c', { next: 'a' })]);
+    const store = createEditorStore(select(createEditorState({ scan, playlist: doc }), 'b'));
+    const canvas = createCanvasModel(createEditorModel(store), mediaUrl);
+    const edges = canvas.edges(store.get());
+    const nodes = canvas.nodes(store.get());
+    store.update(selectAll);
+    expect(store.get().selectedId).toBe('b');
+    expect(canvas.edges(store.get())).toBe(edges);
+    expect(canvas.nodes(store.get()).map((node) => node.data.isSelected)).toEqual([true, true, true]);
+    expect(canvas.nodes(store.get())[1]).toBe(nodes[1]);
   });
 });

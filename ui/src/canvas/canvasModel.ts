@@ -26,8 +26,13 @@ const touchesNodes = (change: EditorChange) =>
   change.positions ||
   change.selection;
 
-const touchesEdges = (change: EditorChange) =>
-  change.everything || change.replaced.size > 0 || change.added.size > 0 || change.removed.size > 0 || change.selection;
+/** Edges show only the focused item's links: a selection that keeps the focus leaves them alone. */
+const touchesEdges = (change: EditorChange, focusMoved: boolean) =>
+  change.everything ||
+  change.replaced.size > 0 ||
+  change.added.size > 0 ||
+  change.removed.size > 0 ||
+  (change.selection && focusMoved);
 
 /** `mediaUrl` gives a node's picture for an item's file; one function for the editor's life. */
 export function createCanvasModel(editor: EditorModel, mediaUrl: (file: string) => string): CanvasModel {
@@ -37,15 +42,16 @@ export function createCanvasModel(editor: EditorModel, mediaUrl: (file: string) 
   let shownEdges: EdgeList = NO_EDGES;
   const current = (state: EditorState) => {
     const change = follower.take(state);
-    if (touchesNodes(change) || touchesEdges(change)) {
+    const { selectedId, selectedIds } = state;
+    const edgesChange = touchesEdges(change, selectedId !== edges.selectedId);
+    if (touchesNodes(change) || edgesChange) {
       const items = editor.keyedItems(state);
-      const { selectedId } = state;
       if (touchesNodes(change)) {
         const { play_start: playStart } = state.document;
         const layout = () => initialLayout(state.document);
-        nodes = buildNodes({ items, playStart, positions: state.positions, selectedId, mediaUrl, initialLayout: layout }, nodes);
+        nodes = buildNodes({ items, playStart, positions: state.positions, selectedIds, mediaUrl, initialLayout: layout }, nodes);
       }
-      if (touchesEdges(change)) {
+      if (edgesChange) {
         // A changed id or file can make any reference resolve elsewhere.
         edges = buildFlowEdges(items, selectedId, edges, change.everything || change.ids || change.files);
         if (edges.records !== shownEdges.records) shownEdges = edges;

@@ -12,7 +12,7 @@ function sources(items: Item[], overrides: Partial<NodeSources> = {}): NodeSourc
     items: keyed(items),
     playStart: '',
     positions: new Map(items.map((item, i) => [item.id, { x: i * 10, y: 0 }])),
-    selectedId: null,
+    selectedIds: new Set(),
     mediaUrl: (file) => `media:/root/${file}`,
     initialLayout: () => new Map(),
     ...overrides,
@@ -27,7 +27,7 @@ describe('canvas nodes', () => {
       { ...video('odd'), type: 'slide' },
     ];
     const byId = (playStart: string, selectedId: string | null) =>
-      buildNodes(sources(items, { playStart, selectedId }), NO_NODES).nodes.map((node) => [node.id, node.data]);
+      buildNodes(sources(items, { playStart, selectedIds: new Set(selectedId === null ? [] : [selectedId]) }), NO_NODES).nodes.map((node) => [node.id, node.data]);
     expect(byId('intro', 'logo.png')).toEqual([
       ['k0', { label: 'intro', itemType: 'video', mediaSrc: 'media:/root/videos/intro.mp4', isPlayStart: true, isReversePaired: true, isSelected: false }],
       ['k1', { label: 'logo.png', itemType: 'image', mediaSrc: 'media:/root/images/logo.png', isPlayStart: false, isReversePaired: false, isSelected: true }],
@@ -52,14 +52,29 @@ describe('canvas nodes', () => {
 
   it('are rebuilt only where something changed', () => {
     const items = [video('a'), video('b'), video('c'), video('d')];
-    const first: NodeBuild = buildNodes(sources(items, { selectedId: 'a' }), NO_NODES);
-    const selectedB = buildNodes(sources(items, { selectedId: 'b' }), first);
+    const first: NodeBuild = buildNodes(sources(items, { selectedIds: new Set(['a']) }), NO_NODES);
+    const selectedB = buildNodes(sources(items, { selectedIds: new Set(['b']) }), first);
     expect(selectedB.nodes.map((node, i) => node === first.nodes[i])).toEqual([false, false, true, true]);
 
     const moved = new Map(sources(items).positions).set('c', { x: 99, y: 99 });
-    const afterMove = buildNodes(sources(items, { selectedId: 'b', positions: moved }), selectedB);
+    const afterMove = buildNodes(sources(items, { selectedIds: selectedB.selectedIds, positions: moved }), selectedB);
     expect(afterMove.nodes.map((node, i) => node === selectedB.nodes[i])).toEqual([true, true, false, true]);
     expect(afterMove.nodes[2]!.data).toBe(selectedB.nodes[2]!.data);
+  });
+
+  it('of a selection of several all wear the ring and are handed to the toolkit as selected, and only they change', () => {
+    const items = [video('a'), video('b'), video('c'), video('d')];
+    const one = buildNodes(sources(items, { selectedIds: new Set(['b']) }), NO_NODES);
+    const many = buildNodes(sources(items, { selectedIds: new Set(['b', 'c', 'd']) }), one);
+    expect(many.nodes.map((node) => [node.data.isSelected, node.selected === true])).toEqual([
+      [false, false],
+      [true, true],
+      [true, true],
+      [true, true],
+    ]);
+    expect(many.nodes.map((node, i) => node === one.nodes[i])).toEqual([true, true, false, false]);
+    const none = buildNodes(sources(items), many);
+    expect(none.nodes.map((node) => [node.data.isSelected, node.selected === true])).toEqual(items.map(() => [false, false]));
   });
 });
 

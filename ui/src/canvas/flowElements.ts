@@ -19,7 +19,8 @@ export interface NodeSources {
   readonly items: readonly KeyedItem[];
   readonly playStart: string;
   readonly positions: ReadonlyMap<string, Point>;
-  readonly selectedId: string | null;
+  /** Every selected item's id: each of their nodes wears the selection ring. */
+  readonly selectedIds: ReadonlySet<string>;
   readonly mediaUrl: (file: string) => string;
   /** Where items without a position stand; asked only when one lacks a position. */
   initialLayout(): ReadonlyMap<string, Point>;
@@ -72,7 +73,7 @@ export interface NodeBuild {
   readonly items: readonly KeyedItem[];
   readonly playStart: string;
   readonly positions: ReadonlyMap<string, Point>;
-  readonly selectedId: string | null;
+  readonly selectedIds: ReadonlySet<string>;
   readonly mediaUrl: NodeSources['mediaUrl'];
   /** Some item stood where the initial layout put it, which any edit can move. */
   readonly laidOut: boolean;
@@ -84,7 +85,7 @@ export const NO_NODES: NodeBuild = {
   items: [],
   playStart: '',
   positions: new Map(),
-  selectedId: null,
+  selectedIds: new Set(),
   mediaUrl: (file) => file,
   laidOut: true,
 };
@@ -104,7 +105,7 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     last.items.length === sources.items.length &&
     last.playStart === sources.playStart &&
     last.positions === sources.positions &&
-    last.selectedId === sources.selectedId &&
+    last.selectedIds === sources.selectedIds &&
     last.mediaUrl === sources.mediaUrl;
   const before = placesBefore(previous);
   let fallback: ReadonlyMap<string, Point> | null = null;
@@ -121,7 +122,7 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
       position = fallback.get(item.id) ?? ORIGIN;
     }
     const isPlayStart = item.id === sources.playStart;
-    const isSelected = item.id === sources.selectedId;
+    const isSelected = sources.selectedIds.has(item.id);
     const place = before(key, at);
     const old = place < 0 ? undefined : previous[place];
     const was = place < 0 ? undefined : last.sources[place];
@@ -158,6 +159,8 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
       measured: { width: NODE_WIDTH, height: NODE_HEIGHT },
       handles: NODE_ANCHORS,
     };
+    // The toolkit drags every selected node along with a selected one it is given.
+    if (isSelected) node.selected = true;
     return node;
   });
   return {
@@ -166,7 +169,7 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     items: sources.items,
     playStart: sources.playStart,
     positions: sources.positions,
-    selectedId: sources.selectedId,
+    selectedIds: sources.selectedIds,
     mediaUrl: sources.mediaUrl,
     // Entries skipped above kept positions of their own, as they had in the last build.
     laidOut: fallback !== null,
