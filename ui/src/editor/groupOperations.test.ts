@@ -99,13 +99,14 @@ describe('order of the selection', () => {
     expect(orderOfSelection(state)).toEqual(expected);
   });
 
-  it('forgets the drop order once the selection differs from the dropped items', () => {
-    const dropped = createItems(editor(playlist('', [])), ['x', 'y'].map((id) => ({ relativePath: `videos/${id}`, kind: 'video' as const })), { x: 500, y: 0 }, SPACING);
-    const moved = moveItems(dropped, new Map([['x', { x: 900, y: 0 }]]));
-    expect(orderOfSelection(moved)).toEqual(['x', 'y']);
-    expect(orderOfSelection(selectMany(moved, ['y', 'x']))).toEqual(['x', 'y']);
-    expect(orderOfSelection(toggleSelected(toggleSelected(moved, 'x'), 'x'))).toEqual(['x', 'y']);
-    expect(orderOfSelection(selectAll(createItem(moved, { relativePath: 'videos/z', kind: 'video' }, { x: 0, y: 0 })))).toEqual(['z', 'y', 'x']);
+  it('keeps the drop order while exactly the dropped items are selected, and forgets it once one is moved', () => {
+    const base = editor(playlist('', [video('c')]), [], { c: [0, 0] });
+    const dropped = createItems(base, ['x', 'y'].map((id) => ({ relativePath: `videos/${id}`, kind: 'video' as const })), { x: 500, y: 0 }, SPACING);
+    const laidOut = { ...dropped, positions: new Map(dropped.positions).set('x', { x: 900, y: 0 }) };
+    expect(orderOfSelection(laidOut)).toEqual(['x', 'y']);
+    expect(orderOfSelection(toggleSelected(toggleSelected(laidOut, 'x'), 'x'))).toEqual(['x', 'y']);
+    expect(orderOfSelection(selectMany(laidOut, ['x', 'y', 'c']))).toEqual(['c', 'y', 'x']);
+    expect(orderOfSelection(moveItems(laidOut, new Map([['y', { x: 700, y: 0 }]])))).toEqual(['y', 'x']);
   });
 });
 

@@ -109,15 +109,20 @@ export function moveItems(state: EditorState, moves: ReadonlyMap<string, Point>)
   if (moves.size === 0) return state;
   const positions = new Map(state.positions);
   for (const [id, to] of moves) positions.set(id, to);
-  return stepped(state, { ...state, positions }, { positions: true });
+  return stepped(state, { ...state, positions, placedTogether: arrangedByHand(state.placedTogether, moves) }, { positions: true });
+}
+
+/** The drop order is forgotten once one of its items is moved: the author's arrangement counts from then on. */
+export function arrangedByHand(placedTogether: readonly string[], moved: ReadonlyMap<string, unknown>): readonly string[] {
+  return placedTogether.some((id) => moved.has(id)) ? [] : placedTogether;
 }
 
 /** Nodes whose tops lie closer than this count as one row when the selection is put in order. */
 export const ROW_TOLERANCE = 60;
 
 /**
- * The selected ids in the order "Link in order" follows: items just dropped together in
- * their drop order; otherwise top to bottom, then left to right, where nodes whose tops
+ * The selected ids in the order "Link in order" follows: items just dropped (or copied)
+ * together in that order, until one of them is moved; otherwise top to bottom, then left to right, where nodes whose tops
  * lie within `ROW_TOLERANCE` of a row's first node count as that row.
  */
 export function orderOfSelection(state: Pick<EditorState, 'selectedIds' | 'placedTogether' | 'positions'>): string[] {

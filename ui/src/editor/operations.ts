@@ -84,7 +84,9 @@ export function createItem(state: EditorState, payload: DragPayload, at: Point):
 
 /** Positions are not part of the file, so this leaves the document clean. */
 export function moveItem(state: EditorState, id: string, to: Point): EditorState {
-  return stepped(state, { ...state, positions: new Map(state.positions).set(id, to) }, { positions: true });
+  const positions = new Map(state.positions).set(id, to);
+  const placedTogether = state.placedTogether.includes(id) ? [] : state.placedTogether;
+  return stepped(state, { ...state, positions, placedTogether }, { positions: true });
 }
 
 export function applyChanges(item: Item, changes: ItemChanges): Item {
