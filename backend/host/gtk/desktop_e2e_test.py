@@ -291,6 +291,128 @@ class DesktopApp(unittest.TestCase):
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
+    def element_id(self, element):
+        return next(iter(element.values()))
+
+    def drag_with_the_real_pointer(self, source, target):
+        """Drags from the middle of the element `source` to the page point `target` with the
+        X server's own pointer. WebDriver's pointer reaches the page only: it starts an HTML
+        drag (dragstart) but never ends it, since the drag that follows is the toolkit's own
+        and it watches the real pointer."""
+        window = self.x11.window_with_role('main')
+        left, top = self.x11.origin(window)
+        width, height = self.x11.size(window)
+        page = self.driver.run(
+            'window.__drag = {started: false, over: null};'
+            'document.addEventListener("dragstart", () => { window.__drag.started = true; }, {capture: true, once: true});'
+            'document.addEventListener("dragover", (e) => { window.__drag.over = [e.clientX, e.clientY]; }, true);'
+            'const box = args[0].getBoundingClientRect();'
+            'return [box.left + box.width / 2, box.top + box.height / 2, innerWidth, innerHeight];', source)
+        # The page fills the window's lower right, below anything the toolkit draws itself.
+        x0, y0 = left + width - page[2], top + height - page[3]
+        start = (x0 + page[0], y0 + page[1])
+        self.x11.move_pointer(*start)
+        self.x11.press_button(True)
+        try:
+            for step in range(1, 6):
+                self.x11.move_pointer(start[0] + 4 * step, start[1])
+                time.sleep(0.05)
+            self.assertTrue(self.driver.run(
+                'for (let i = 0; i < 200 && !window.__drag.started; i++) await new Promise((r) => setTimeout(r, 50));'
+                'return window.__drag.started;'), 'the drag starts')
+            end = (x0 + target[0], y0 + target[1])
+            for step in range(1, 11):
+                self.x11.move_pointer(start[0] + 20 + (end[0] - start[0] - 20) * step / 10,
+                                      start[1] + (end[1] - start[1]) * step / 10)
+                time.sleep(0.05)
+            # Let go only once the page has seen the pointer over the target.
+            over = self.driver.run(
+                'const near = () => window.__drag.over && Math.abs(window.__drag.over[0] - args[0]) <= 2'
+                '  && Math.abs(window.__drag.over[1] - args[1]) <= 2;'
+                'for (let i = 0; i < 200 && !near(); i++) await new Promise((r) => setTimeout(r, 50));'
+                'return window.__drag.over;', *target)
+            self.assertTrue(over and abs(over[0] - target[0]) <= 2 and abs(over[1] - target[1]) <= 2,
+                            f'the drag reaches {target}, last seen at {over}')
+        finally:
+            self.x11.press_button(False)
+
+    def test_a_range_of_library_rows_dragged_onto_the_canvas_becomes_a_loop_that_saves(self):
+        names = ['alpha.webm', 'bravo.webm', 'charlie.webm', 'delta.webm', 'echo.webm']
+        root = self.make_play_root('range', {'play_start': '', 'media_path': '.', 'playlist': []},
+                                   videos=names, images=['logo.png'])
+        self.driver.session_call('POST', '/window/rect', {'width': 1200, 'height': 800})
+        try:
+            self.open_last_play_root(root, 'document.querySelectorAll(".library-panel__item").length === 6'
+                                           ' && document.querySelector(".canvas-panel__dropzone")')
+            row = lambda name: self.driver.element(  # noqa: E731
+                'xpath', '//li[contains(@class, "library-panel__item")]'
+                f'[.//*[contains(@class, "library-panel__item-name") and .="{name}"]]')
+            node = lambda name: self.driver.element(  # noqa: E731
+                'xpath', '//*[contains(@class, "react-flow__node ")]'
+                f'[.//*[contains(@class, "canvas-node__label") and .="{name}"]]')
+            # A click on the first row, Shift held for a click on the last: the real pointer and keys.
+            self.driver.session_call('POST', f'/element/{self.element_id(row(names[0]))}/click', {})
+            shift = '\ue008'
+            self.driver.session_call('POST', '/actions', {'actions': [
+                {'type': 'key', 'id': 'keyboard', 'actions': [{'type': 'keyDown', 'value': shift}] + [{'type': 'pause'}] * 3
+                 + [{'type': 'keyUp', 'value': shift}]},
+                {'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'}, 'actions': [
+                    {'type': 'pause'},
+                    {'type': 'pointerMove', 'duration': 0, 'origin': row(names[-1]), 'x': 0, 'y': 0},
+                    {'type': 'pointerDown', 'button': 0}, {'type': 'pointerUp', 'button': 0}, {'type': 'pause'}]}]})
+            selected = self.driver.run(
+                'const rows = () => [...document.querySelectorAll(".library-panel__item[aria-selected=true]")]'
+                '  .map((r) => r.querySelector(".library-panel__item-name").textContent);'
+                'for (let i = 0; i < 100 && rows().length !== 5; i++) await new Promise((r) => setTimeout(r, 50));'
+                'return rows();')
+            self.assertEqual(selected, names, 'the range from the first row to the last')
+
+            # The whole selection dragged by a row in its middle, dropped near the plane's top left.
+            target = self.driver.run('const box = document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
+                                     'return [Math.round(box.left + 60), Math.round(box.top + 60)];')
+            self.drag_with_the_real_pointer(row(names[2]), target)
+            placed = self.driver.run(
+                'const labels = () => [...document.querySelectorAll(".react-flow__node .canvas-node__label")]'
+                '  .map((label) => label.textContent).sort();'
+                'for (let i = 0; i < 200 && labels().length !== 5; i++) await new Promise((r) => setTimeout(r, 50));'
+                'return labels();')
+            self.assertEqual(placed, names, 'one item per file')
+
+            self.choose_menu_item('Edit', 'Link in order as a loop')
+            edges = self.driver.run(
+                'for (let i = 0; i < 200 && document.querySelectorAll(".canvas-edge").length !== 5; i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'return document.querySelectorAll(".canvas-edge").length;')
+            self.assertEqual(edges, 5, 'one edge per link')
+
+            # One item starts the show: a click on its node, then the inspector's radio.
+            self.driver.session_call('POST', f'/element/{self.element_id(node(names[2]))}/click', {})
+            radio = self.driver.run(
+                'const radio = () => document.querySelector(".inspector-field__check input[type=radio]");'
+                'for (let i = 0; i < 200 && !radio(); i++) await new Promise((r) => setTimeout(r, 50));'
+                'return !!radio();')
+            self.assertTrue(radio, 'the inspector shows the one item clicked')
+            self.driver.session_call('POST', '/element/{}/click'.format(self.element_id(self.driver.element(
+                'css selector', '.inspector-field__check input[type=radio]'))), {})
+            self.choose_menu_item('File', 'Save')
+
+            def saved():
+                with open(os.path.join(root, 'playlist.brv')) as f:
+                    return json.load(f)
+            wait_until(lambda: len(saved()['playlist']) == 5, 20, 'the playlist is saved')
+            playlist = saved()
+            self.assertEqual(playlist['play_start'], names[2])
+            self.assertEqual(sorted((item['id'], item['type'], item['file']) for item in playlist['playlist']),
+                             [(name, 'video', 'videos/' + name) for name in names])
+            self.assertEqual({item['id']: item['next'] for item in playlist['playlist']},
+                             {name: names[(i + 1) % 5] for i, name in enumerate(names)},
+                             'one loop in the library\'s order')
+        finally:
+            # The app may still be writing the arrangement it remembers: it ends first.
+            self.desktop.end()
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
     def test_a_save_over_a_change_made_elsewhere_asks_first_and_a_playlist_that_is_no_file_is_named(self):
         item = {'type': 'video', 'id': 'a', 'file': 'videos/a.webm', 'serial_triggers': [], 'time_triggers': []}
         root = self.make_play_root('changed', {'play_start': 'a', 'media_path': '.', 'playlist': [item]},
