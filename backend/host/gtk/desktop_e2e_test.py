@@ -325,14 +325,16 @@ class DesktopApp(unittest.TestCase):
                 self.x11.move_pointer(start[0] + 20 + (end[0] - start[0] - 20) * step / 10,
                                       start[1] + (end[1] - start[1]) * step / 10)
                 time.sleep(0.05)
-            # Let go only once the page has seen the pointer over the target.
-            over = self.driver.run(
-                'const near = () => window.__drag.over && Math.abs(window.__drag.over[0] - args[0]) <= 2'
-                '  && Math.abs(window.__drag.over[1] - args[1]) <= 2;'
-                'for (let i = 0; i < 200 && !near(); i++) await new Promise((r) => setTimeout(r, 50));'
-                'return window.__drag.over;', *target)
-            self.assertTrue(over and abs(over[0] - target[0]) <= 2 and abs(over[1] - target[1]) <= 2,
-                            f'the drag reaches {target}, last seen at {over}')
+            # Let go only once the page has seen the pointer over the target. The toolkit
+            # passes a motion on only after the page answered the one before, and a busy page
+            # may leave the last one behind: the pointer stirs by a pixel until it arrives.
+            near = lambda at: at and abs(at[0] - target[0]) <= 2 and abs(at[1] - target[1]) <= 2  # noqa: E731
+            deadline = time.monotonic() + 20
+            over = None
+            while not near(over) and time.monotonic() < deadline:
+                self.x11.move_pointer(end[0] + (1 if time.monotonic() % 0.2 < 0.1 else 0), end[1])
+                over = self.driver.run('await new Promise((r) => setTimeout(r, 100)); return window.__drag.over;')
+            self.assertTrue(near(over), f'the drag reaches {target}, last seen at {over}')
         finally:
             self.x11.press_button(False)
 
