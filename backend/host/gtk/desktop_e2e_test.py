@@ -409,6 +409,19 @@ class DesktopApp(unittest.TestCase):
             self.assertEqual({item['id']: item['next'] for item in playlist['playlist']},
                              {name: names[(i + 1) % 5] for i, name in enumerate(names)},
                              'one loop in the library\'s order')
+
+            # Escape on the canvas clears the selection, and the node clicked last, which
+            # keeps the focus, shows no ring that could pass for the selection's.
+            self.driver.session_call('POST', f'/element/{self.element_id(node(names[0]))}/click', {})
+            self.driver.session_call('POST', '/actions', {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': [
+                {'type': 'keyDown', 'value': '\ue00c'}, {'type': 'keyUp', 'value': '\ue00c'}]}]})
+            cleared = self.driver.run(
+                'for (let i = 0; i < 100 && document.querySelector(".canvas-node--selected"); i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'const focused = document.activeElement;'
+                'return [!!document.querySelector(".canvas-node--selected"), focused.textContent,'
+                '  getComputedStyle(focused).outlineStyle];')
+            self.assertEqual(cleared, [False, names[0], 'none'])
         finally:
             # The app may still be writing the arrangement it remembers: it ends first.
             self.desktop.end()
