@@ -21,7 +21,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
-from desktop_driver import DesktopSession, children_of, process_name, running, wait_until  # noqa: E402
+from desktop_driver import DesktopSession, children_of, drag_with_x_pointer, process_name, running, wait_until  # noqa: E402
 from x11 import X11, write_png  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
@@ -294,50 +294,6 @@ class DesktopApp(unittest.TestCase):
     def element_id(self, element):
         return next(iter(element.values()))
 
-    def drag_with_the_real_pointer(self, source, target):
-        """Drags from the middle of the element `source` to the page point `target` with the
-        X server's own pointer. WebDriver's pointer reaches the page only: it starts an HTML
-        drag (dragstart) but never ends it, since the drag that follows is the toolkit's own
-        and it watches the real pointer."""
-        window = self.x11.window_with_role('main')
-        left, top = self.x11.origin(window)
-        width, height = self.x11.size(window)
-        page = self.driver.run(
-            'window.__drag = {started: false, over: null};'
-            'document.addEventListener("dragstart", () => { window.__drag.started = true; }, {capture: true, once: true});'
-            'document.addEventListener("dragover", (e) => { window.__drag.over = [e.clientX, e.clientY]; }, true);'
-            'const box = args[0].getBoundingClientRect();'
-            'return [box.left + box.width / 2, box.top + box.height / 2, innerWidth, innerHeight];', source)
-        # The page fills the window's lower right, below anything the toolkit draws itself.
-        x0, y0 = left + width - page[2], top + height - page[3]
-        start = (x0 + page[0], y0 + page[1])
-        self.x11.move_pointer(*start)
-        self.x11.press_button(True)
-        try:
-            for step in range(1, 6):
-                self.x11.move_pointer(start[0] + 4 * step, start[1])
-                time.sleep(0.05)
-            self.assertTrue(self.driver.run(
-                'for (let i = 0; i < 200 && !window.__drag.started; i++) await new Promise((r) => setTimeout(r, 50));'
-                'return window.__drag.started;'), 'the drag starts')
-            end = (x0 + target[0], y0 + target[1])
-            for step in range(1, 11):
-                self.x11.move_pointer(start[0] + 20 + (end[0] - start[0] - 20) * step / 10,
-                                      start[1] + (end[1] - start[1]) * step / 10)
-                time.sleep(0.05)
-            # Let go only once the page has seen the pointer over the target. The toolkit
-            # passes a motion on only after the page answered the one before, and a busy page
-            # may leave the last one behind: the pointer stirs by a pixel until it arrives.
-            near = lambda at: at and abs(at[0] - target[0]) <= 2 and abs(at[1] - target[1]) <= 2  # noqa: E731
-            deadline = time.monotonic() + 20
-            over = None
-            while not near(over) and time.monotonic() < deadline:
-                self.x11.move_pointer(end[0] + (1 if time.monotonic() % 0.2 < 0.1 else 0), end[1])
-                over = self.driver.run('await new Promise((r) => setTimeout(r, 100)); return window.__drag.over;')
-            self.assertTrue(near(over), f'the drag reaches {target}, last seen at {over}')
-        finally:
-            self.x11.press_button(False)
-
     def test_a_range_of_library_rows_dragged_onto_the_canvas_becomes_a_loop_that_saves(self):
         names = ['alpha.webm', 'bravo.webm', 'charlie.webm', 'delta.webm', 'echo.webm']
         root = self.make_play_root('range', {'play_start': '', 'media_path': '.', 'playlist': []},
@@ -372,7 +328,7 @@ class DesktopApp(unittest.TestCase):
             # The whole selection dragged by a row in its middle, dropped near the plane's top left.
             target = self.driver.run('const box = document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
                                      'return [Math.round(box.left + 60), Math.round(box.top + 60)];')
-            self.drag_with_the_real_pointer(row(names[2]), target)
+            drag_with_x_pointer(self.driver, self.x11, row(names[2]), target)
             placed = self.driver.run(
                 'const labels = () => [...document.querySelectorAll(".react-flow__node .canvas-node__label")]'
                 '  .map((label) => label.textContent).sort();'
