@@ -303,10 +303,12 @@ def report(desktop, chromium, variants):
         ratios = [f'edit ({kind}) 2,000/10 items {statistics.median(figs[f"{key} 2000"]) / statistics.median(figs[f"{key} 10"]):.2f}x'
                   for kind, key in (('a', 'choose'), ('b', 'type')) if f'{key} 2000' in figs and f'{key} 10' in figs]
         if 'group 2000' in figs and 'drag 2000' in figs:
-            group = [g / one for g, one in zip(figs['group 2000'], figs['drag 2000'])]
-            ratios.append(f'whole selection/one node at 2,000 {statistics.median(figs["group 2000"]) / statistics.median(figs["drag 2000"]):.2f}x'
-                          f' (per run [{min(group):.2f}-{max(group):.2f}]; goal <= 1.5x, '
-                          f'{"met" if statistics.median(figs["group 2000"]) <= 1.5 * statistics.median(figs["drag 2000"]) else "NOT met"})')
+            # Both drags are measured in the same window one after the other: the run's own
+            # ratios show how far the load of the moment moved the median's.
+            ratio = statistics.median(figs['group 2000']) / statistics.median(figs['drag 2000'])
+            per_run = [group / one for group, one in zip(figs['group 2000'], figs['drag 2000'])]
+            ratios.append(f'whole selection/one node at 2,000 {ratio:.2f}x (per run [{min(per_run):.2f}-'
+                          f'{max(per_run):.2f}]; goal <= 1.5x, {"met" if ratio <= 1.5 else "NOT met"})')
         print(f'  desktop {name}: ' + '; '.join(verdicts + ratios))
     print('where a step goes, medians: event to the frame\'s start (handlers, React, waiting for the frame)'
           ' + the frame (animation frame callbacks to its end: style, layout, paint)')
