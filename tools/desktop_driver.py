@@ -64,6 +64,56 @@ def wait_until(predicate, seconds, what):
     raise AssertionError('timed out waiting until ' + what)
 
 
+def drag_with_x_pointer(driver, x11, source, target):
+    """Drags from the middle of the element `source` to the page point `target` with the X
+    server's own pointer (`x11`, tools/x11.py), in the app's main window. WebDriver's pointer
+    reaches the page only: it starts an HTML drag (dragstart) but never ends it, since the
+    drag that follows is the toolkit's own and it watches the real pointer."""
+    window = x11.window_with_role('main')
+    left, top = x11.origin(window)
+    width, height = x11.size(window)
+    page = driver.run(
+        'if (!window.__drag) {'
+        '  document.addEventListener("dragstart", () => { window.__drag.started = true; }, true);'
+        '  document.addEventListener("dragover", (e) => { window.__drag.over = [e.clientX, e.clientY]; }, true);'
+        '}'
+        'window.__drag = {started: false, over: null};'
+        'args[0].scrollIntoView({block: "nearest"});'
+        'const box = args[0].getBoundingClientRect();'
+        'return [box.left + box.width / 2, box.top + box.height / 2, innerWidth, innerHeight];', source)
+    # The page fills the window's lower right, below anything the toolkit draws itself.
+    x0, y0 = left + width - page[2], top + height - page[3]
+    start = (x0 + page[0], y0 + page[1])
+    end = (x0 + target[0], y0 + target[1])
+    x11.move_pointer(*start)
+    x11.press_button(True)
+    try:
+        for step in range(1, 6):
+            x11.move_pointer(start[0] + 4 * step, start[1])
+            time.sleep(0.05)
+        if not driver.run('for (let i = 0; i < 200 && !window.__drag.started; i++) await new Promise((r) => setTimeout(r, 50));'
+                          'return window.__drag.started;'):
+            raise AssertionError('the drag did not start')
+        for step in range(1, 11):
+            x11.move_pointer(start[0] + 20 + (end[0] - start[0] - 20) * step / 10, start[1] + (end[1] - start[1]) * step / 10)
+            time.sleep(0.05)
+        # Let go only once the page has seen the pointer over the target. The toolkit passes
+        # a motion on only after the page answered the one before, and a busy page may leave
+        # the last one behind: the pointer stirs by a pixel until it arrives.
+        def near(at):
+            return at and abs(at[0] - target[0]) <= 2 and abs(at[1] - target[1]) <= 2
+        deadline = time.monotonic() + 20
+        over, stir = None, 0
+        while not near(over) and time.monotonic() < deadline:
+            stir ^= 1
+            x11.move_pointer(end[0] + stir, end[1])
+            over = driver.run('await new Promise((r) => setTimeout(r, 100)); return window.__drag.over;')
+        if not near(over):
+            raise AssertionError(f'the drag did not reach {target}; the page last saw it at {over}')
+    finally:
+        x11.press_button(False)
+
+
 class WebDriver:
     def __init__(self, port, timeout=CALL_TIMEOUT):
         self.base = f'http://127.0.0.1:{port}'

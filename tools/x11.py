@@ -1,6 +1,6 @@
 """Just enough Xlib, through ctypes, for tests that watch a real window: find it by its
-title, see whose dialog it is, read what it shows, and ask it to close as a window manager
-does."""
+title, see whose dialog it is, read what it shows, ask it to close as a window manager
+does, and move and press the real pointer (XTest), as a hand on the mouse does."""
 import ctypes
 
 
@@ -173,6 +173,37 @@ class X11:
             return b''.join(data[row * stride:row * stride + 4 * width] for row in range(height))
         finally:
             self.lib.XDestroyImage(image)
+
+    def origin(self, window):
+        """Where the window's top-left corner is on the screen."""
+        lib = self.lib
+        lib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_ulong)]
+        x, y = ctypes.c_int(), ctypes.c_int()
+        if not lib.XTranslateCoordinates(self.display, window, lib.XDefaultRootWindow(self.display), 0, 0,
+                                         ctypes.byref(x), ctypes.byref(y), ctypes.byref(ctypes.c_ulong())):
+            raise AssertionError('cannot read where the window is')
+        return x.value, y.value
+
+    def _xtest(self):
+        if not hasattr(self, 'xtest'):
+            self.xtest = ctypes.CDLL('libXtst.so.6')
+            self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                        ctypes.c_ulong]
+            self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+            self.lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        return self.xtest
+
+    def move_pointer(self, x, y):
+        """Moves the real pointer to `x`, `y` on the screen: every window sees the motion as
+        from the mouse, so a drag the toolkit runs itself (drag and drop) follows it."""
+        self._xtest().XTestFakeMotionEvent(self.display, -1, int(x), int(y), 0)
+        self.lib.XSync(self.display, 0)
+
+    def press_button(self, pressed, button=1):
+        self._xtest().XTestFakeButtonEvent(self.display, button, 1 if pressed else 0, 0)
+        self.lib.XSync(self.display, 0)
 
     def request_close(self, window):
         event = XEvent()

@@ -5,7 +5,9 @@ probes of the Chromium benchmarks (bench/ui/canvas_bench.mjs, bench/ui/edit_benc
   1. 500 items, 600 edges: from the playlist's answer reaching the page to every node and
      edge in view drawn, and the frame after painted;
   2. dragging one node among 500 (and 2,000): per step, from the pointer move to the end of
-     the frame it is drawn in (median of each run);
+     the frame it is drawn in (median of each run); at 2,000 also the whole selection after
+     Select all (Ctrl+A on the canvas), dragged by the same node in the same window right
+     after, and its ratio to one node (as bench/ui/selection_bench.mjs in Chromium);
   3. an edit, 2,000 items against 10, sizes alternating run by run: (a) another jump_to
      chosen in the inspector's select, (b) elapsed_ms typed key by key; from the input
      event to the end of the next frame.
@@ -93,9 +95,11 @@ class Window:
                   'window.__bench.drawnAt !== null')
         return self.driver.run('return window.__bench.drawnAt;')
 
-    def drag(self, item):
+    def drag(self, item, whole_selection=False):
         """Drags `item` with the real pointer: one WebDriver call per step, each waiting for
-        its sample, as the Chromium runner waits for each step's frame."""
+        its sample, as the Chromium runner waits for each step's frame. With
+        `whole_selection`, every item is selected first with the canvas's Ctrl+A, so all of
+        them follow the pointer."""
         # The view moves to the item, which is drawn once it is in view.
         self.driver.run('window.brivoEditor.apply("focusItem", args[0], performance.now());'
                         'await new Promise((r) => setTimeout(r, 600));'
@@ -103,8 +107,19 @@ class Window:
                         '  .some((label) => label.textContent === args[0]);'
                         'for (let i = 0; i < 200 && !drawn(); i++) await new Promise((r) => setTimeout(r, 50));'
                         'return true;', item)
-        place = 'return window.brivoEditor.state().positions.get(args[0]);'
-        before = self.driver.run(place, item)
+        count = self.driver.run('return window.brivoEditor.state().document.playlist.length;')
+        if whole_selection:
+            # The canvas's own key, typed on the real keyboard while the canvas has the focus.
+            self.driver.run('document.querySelector(".canvas-panel__dropzone").focus(); return true;')
+            self.keys([{'type': 'keyDown', 'value': CONTROL}, {'type': 'keyDown', 'value': 'a'},
+                       {'type': 'keyUp', 'value': 'a'}, {'type': 'keyUp', 'value': CONTROL}])
+            self.driver.run('for (let i = 0; i < 200 && window.brivoEditor.state().selectedIds.size !== args[0]; i++)'
+                            '  await new Promise((r) => setTimeout(r, 50));'
+                            'if (window.brivoEditor.state().selectedIds.size !== args[0])'
+                            '  throw new Error("Ctrl+A selected " + window.brivoEditor.state().selectedIds.size);'
+                            + WAIT_FRAMES + 'return true;', count)
+        every = 'return Object.fromEntries(window.brivoEditor.state().positions);'
+        before = self.driver.run(every)
         node = self.driver.element('xpath', '//*[contains(@class, "react-flow__node ")]'
                                    f'[.//*[contains(@class, "canvas-node__label") and .="{item}"]]')
         height = self.driver.run('return args[0].getBoundingClientRect().height;', node)
@@ -126,9 +141,11 @@ class Window:
         samples, parts = self.driver.run('window.__bench.sampling = false;'
                                          'return [window.__bench.samples, window.__bench.parts];')
         self.driver.pointer([{'type': 'pointerUp', 'button': 0}])
-        after = self.driver.run('await new Promise((r) => setTimeout(r, 600));' + place, item)
-        if after == before:
-            raise AssertionError('the dragged node did not move')
+        after = self.driver.run('await new Promise((r) => setTimeout(r, 600));' + every)
+        moved = sum(1 for key, at in after.items() if key in before and before[key] != at)
+        expected = count if whole_selection else 1
+        if moved != expected or after.get(item) == before.get(item):
+            raise AssertionError(f'{moved} nodes moved, not {expected}')
         return statistics.median(samples), split(parts)
 
     # An edit ------------------------------------------------------------------------
@@ -211,6 +228,8 @@ def measure_once(app, env, material, run, runs, figures):
                 continue
             figures[f'open {count}'] = window.open_canvas(spec['root'])
             figures[f'drag {count}'], figures[f'drag {count} split'] = window.drag(spec['dragged'])
+            if count == 2000:
+                figures['group 2000'], figures['group 2000 split'] = window.drag(spec['dragged'], True)
         for spec in material['edit']:
             count = spec['count']
             (figures[f'choose {count}'], figures[f'choose {count} split'],
@@ -252,6 +271,7 @@ ROWS = [
     ('drag 500', 'drag: per step among 500', FRAME_MS),
     ('open 2000', 'open: 2,000 items, 2,400 edges, to painted', None),
     ('drag 2000', 'drag: per step among 2,000', None),
+    ('group 2000', 'drag: all 2,000 selected, per step', None),
     ('choose 10', 'edit (a) jump_to chosen, 10 items', None),
     ('choose 2000', 'edit (a) jump_to chosen, 2,000 items', 2 * FRAME_MS),
     ('type 10', 'edit (b) elapsed_ms typed, 10 items', None),
@@ -282,13 +302,20 @@ def report(desktop, chromium, variants):
                     for key, _, goal in ROWS if goal and key in figs]
         ratios = [f'edit ({kind}) 2,000/10 items {statistics.median(figs[f"{key} 2000"]) / statistics.median(figs[f"{key} 10"]):.2f}x'
                   for kind, key in (('a', 'choose'), ('b', 'type')) if f'{key} 2000' in figs and f'{key} 10' in figs]
+        if 'group 2000' in figs and 'drag 2000' in figs:
+            # Both drags are measured in the same window one after the other: the run's own
+            # ratios show how far the load of the moment moved the median's.
+            ratio = statistics.median(figs['group 2000']) / statistics.median(figs['drag 2000'])
+            per_run = [group / one for group, one in zip(figs['group 2000'], figs['drag 2000'])]
+            ratios.append(f'whole selection/one node at 2,000 {ratio:.2f}x (per run [{min(per_run):.2f}-'
+                          f'{max(per_run):.2f}]; goal <= 1.5x, {"met" if ratio <= 1.5 else "NOT met"})')
         print(f'  desktop {name}: ' + '; '.join(verdicts + ratios))
     print('where a step goes, medians: event to the frame\'s start (handlers, React, waiting for the frame)'
           ' + the frame (animation frame callbacks to its end: style, layout, paint)')
     for name, figs in columns:
         parts = [f'{key}: {statistics.median(p[0] for p in figs[key + " split"]):.1f} + '
                  f'{statistics.median(p[1] for p in figs[key + " split"]):.1f}'
-                 for key in ('drag 500', 'drag 2000', 'choose 10', 'choose 2000', 'type 10', 'type 2000')
+                 for key in ('drag 500', 'drag 2000', 'group 2000', 'choose 10', 'choose 2000', 'type 10', 'type 2000')
                  if key + ' split' in figs]
         print(f'  {name}: ' + '; '.join(parts) + ' (ms)')
 

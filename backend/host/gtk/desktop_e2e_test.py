@@ -21,7 +21,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
-from desktop_driver import DesktopSession, children_of, process_name, running, wait_until  # noqa: E402
+from desktop_driver import DesktopSession, children_of, drag_with_x_pointer, process_name, running, wait_until  # noqa: E402
 from x11 import X11, write_png  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
@@ -288,6 +288,99 @@ class DesktopApp(unittest.TestCase):
             self.assertEqual(self.driver.run(still + place), moved,
                              'the dragged node stands where it was left')
         finally:
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
+    def element_id(self, element):
+        return next(iter(element.values()))
+
+    def test_a_range_of_library_rows_dragged_onto_the_canvas_becomes_a_loop_that_saves(self):
+        names = ['alpha.webm', 'bravo.webm', 'charlie.webm', 'delta.webm', 'echo.webm']
+        root = self.make_play_root('range', {'play_start': '', 'media_path': '.', 'playlist': []},
+                                   videos=names, images=['logo.png'])
+        self.driver.session_call('POST', '/window/rect', {'width': 1200, 'height': 800})
+        try:
+            self.open_last_play_root(root, 'document.querySelectorAll(".library-panel__item").length === 6'
+                                           ' && document.querySelector(".canvas-panel__dropzone")')
+            row = lambda name: self.driver.element(  # noqa: E731
+                'xpath', '//li[contains(@class, "library-panel__item")]'
+                f'[.//*[contains(@class, "library-panel__item-name") and .="{name}"]]')
+            node = lambda name: self.driver.element(  # noqa: E731
+                'xpath', '//*[contains(@class, "react-flow__node ")]'
+                f'[.//*[contains(@class, "canvas-node__label") and .="{name}"]]')
+            # A click on the first row, Shift held for a click on the last: the real pointer and keys.
+            self.driver.session_call('POST', f'/element/{self.element_id(row(names[0]))}/click', {})
+            shift = '\ue008'
+            self.driver.session_call('POST', '/actions', {'actions': [
+                {'type': 'key', 'id': 'keyboard', 'actions': [{'type': 'keyDown', 'value': shift}] + [{'type': 'pause'}] * 3
+                 + [{'type': 'keyUp', 'value': shift}]},
+                {'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'}, 'actions': [
+                    {'type': 'pause'},
+                    {'type': 'pointerMove', 'duration': 0, 'origin': row(names[-1]), 'x': 0, 'y': 0},
+                    {'type': 'pointerDown', 'button': 0}, {'type': 'pointerUp', 'button': 0}, {'type': 'pause'}]}]})
+            selected = self.driver.run(
+                'const rows = () => [...document.querySelectorAll(".library-panel__item[aria-selected=true]")]'
+                '  .map((r) => r.querySelector(".library-panel__item-name").textContent);'
+                'for (let i = 0; i < 100 && rows().length !== 5; i++) await new Promise((r) => setTimeout(r, 50));'
+                'return rows();')
+            self.assertEqual(selected, names, 'the range from the first row to the last')
+
+            # The whole selection dragged by a row in its middle, dropped near the plane's top left.
+            target = self.driver.run('const box = document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
+                                     'return [Math.round(box.left + 60), Math.round(box.top + 60)];')
+            drag_with_x_pointer(self.driver, self.x11, row(names[2]), target)
+            placed = self.driver.run(
+                'const labels = () => [...document.querySelectorAll(".react-flow__node .canvas-node__label")]'
+                '  .map((label) => label.textContent).sort();'
+                'for (let i = 0; i < 200 && labels().length !== 5; i++) await new Promise((r) => setTimeout(r, 50));'
+                'return labels();')
+            self.assertEqual(placed, names, 'one item per file')
+
+            self.choose_menu_item('Edit', 'Link in order as a loop')
+            edges = self.driver.run(
+                'for (let i = 0; i < 200 && document.querySelectorAll(".canvas-edge").length !== 5; i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'return document.querySelectorAll(".canvas-edge").length;')
+            self.assertEqual(edges, 5, 'one edge per link')
+
+            # One item starts the show: a click on its node, then the inspector's radio.
+            self.driver.session_call('POST', f'/element/{self.element_id(node(names[2]))}/click', {})
+            radio = self.driver.run(
+                'const radio = () => document.querySelector(".inspector-field__check input[type=radio]");'
+                'for (let i = 0; i < 200 && !radio(); i++) await new Promise((r) => setTimeout(r, 50));'
+                'return !!radio();')
+            self.assertTrue(radio, 'the inspector shows the one item clicked')
+            self.driver.session_call('POST', '/element/{}/click'.format(self.element_id(self.driver.element(
+                'css selector', '.inspector-field__check input[type=radio]'))), {})
+            self.choose_menu_item('File', 'Save')
+
+            def saved():
+                with open(os.path.join(root, 'playlist.brv')) as f:
+                    return json.load(f)
+            wait_until(lambda: len(saved()['playlist']) == 5, 20, 'the playlist is saved')
+            playlist = saved()
+            self.assertEqual(playlist['play_start'], names[2])
+            self.assertEqual(sorted((item['id'], item['type'], item['file']) for item in playlist['playlist']),
+                             [(name, 'video', 'videos/' + name) for name in names])
+            self.assertEqual({item['id']: item['next'] for item in playlist['playlist']},
+                             {name: names[(i + 1) % 5] for i, name in enumerate(names)},
+                             'one loop in the library\'s order')
+
+            # Escape on the canvas clears the selection, and the node clicked last, which
+            # keeps the focus, shows no ring that could pass for the selection's.
+            self.driver.session_call('POST', f'/element/{self.element_id(node(names[0]))}/click', {})
+            self.driver.session_call('POST', '/actions', {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': [
+                {'type': 'keyDown', 'value': '\ue00c'}, {'type': 'keyUp', 'value': '\ue00c'}]}]})
+            cleared = self.driver.run(
+                'for (let i = 0; i < 100 && document.querySelector(".canvas-node--selected"); i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'const focused = document.activeElement;'
+                'return [!!document.querySelector(".canvas-node--selected"), focused.textContent,'
+                '  getComputedStyle(focused).outlineStyle];')
+            self.assertEqual(cleared, [False, names[0], 'none'])
+        finally:
+            # The app may still be writing the arrangement it remembers: it ends first.
+            self.desktop.end()
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
