@@ -48,6 +48,11 @@ interface NodeSource {
   readonly mediaUrl: NodeSources['mediaUrl'];
 }
 
+/** Whether two items draw alike as nodes: links and timings are not drawn on a node. */
+function sameNodeFields(a: Item, b: Item): boolean {
+  return a === b || (a.id === b.id && a.type === b.type && a.file === b.file && a.reversed_file === b.reversed_file);
+}
+
 /** `next` itself when it holds the same records as `previous`, so that nothing downstream sees a change. */
 function keepIfSame<T>(next: T[], previous: readonly T[]): T[] {
   if (next.length !== previous.length) return next;
@@ -111,9 +116,17 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
   let fallback: ReadonlyMap<string, Point> | null = null;
   const built: NodeSource[] = [];
   const nodes = sources.items.map((entry, at) => {
-    if (itemsOnly && entry === last.items[at]) {
-      built.push(last.sources[at]!);
-      return previous[at]!;
+    if (itemsOnly) {
+      const was = last.items[at]!;
+      if (entry === was) {
+        built.push(last.sources[at]!);
+        return previous[at]!;
+      }
+      // An item whose links alone changed (linking a selection in order changes thousands) keeps its node.
+      if (entry.key === was.key && sameNodeFields(entry.item, was.item)) {
+        built.push({ ...last.sources[at]!, item: entry.item });
+        return previous[at]!;
+      }
     }
     const { key, item } = entry;
     let position = sources.positions.get(item.id);
@@ -128,14 +141,15 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     const was = place < 0 ? undefined : last.sources[place];
     if (
       old &&
-      was?.item === item &&
+      was &&
+      sameNodeFields(was.item, item) &&
       was.isPlayStart === isPlayStart &&
       was.isSelected === isSelected &&
       was.mediaUrl === sources.mediaUrl &&
       was.position.x === position.x &&
       was.position.y === position.y
     ) {
-      built.push(was);
+      built.push(was.item === item ? was : { ...was, item });
       return old;
     }
     const source: NodeSource = { item, position, isPlayStart, isSelected, mediaUrl: sources.mediaUrl };
@@ -259,6 +273,22 @@ function edgeRecord(
 }
 
 /**
+ * The record of an item's list, among `count` from `start`, with the id; looked for at
+ * `index` first. A `next` set or cleared moves the item's other records by one.
+ */
+function ownRecord(
+  records: readonly PlaylistEdgeRecord[],
+  start: number,
+  count: number,
+  id: string,
+  index: number,
+): PlaylistEdgeRecord | undefined {
+  if (index < count && records[start + index]!.id === id) return records[start + index];
+  for (let at = start; at < start + count; at++) if (records[at]!.id === id) return records[at];
+  return undefined;
+}
+
+/**
  * The common edit: some items replaced, every key where it was, no id or file changed.
  * Only the replaced items' edges are found again, and only the records of items whose
  * fans they can change (the items themselves and those their old and new edges reach)
@@ -294,7 +324,7 @@ function patchEdges(keyed: readonly KeyedItem[], selectedId: string | null, last
     rebuilt.set(
       at,
       leaving[at]!.map((edge, index) => {
-        const old = index < oldCount ? previous[oldStart + index] : undefined;
+        const old = ownRecord(previous, oldStart, oldCount, edge.id, index);
         const record = edgeRecord(edge, edge.id, offsetInFan(leaving, at, index), keyed, selectedId, old);
         if (record !== old) changed = true;
         return record;
