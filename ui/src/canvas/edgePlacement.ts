@@ -109,7 +109,10 @@ function boxesBefore(previous: Placed): (edge: PlaylistEdgeRecord, at: number) =
   let byRecord: Map<PlaylistEdgeRecord, PlacedEdge> | null = null;
   return (edge, at) => {
     if (previous.edges[at] === edge) return previous.placed[at];
-    byRecord ??= new Map(previous.placed.flatMap((box) => (box === null ? [] : [[box.edge, box] as const])));
+    if (byRecord === null) {
+      byRecord = new Map();
+      for (const box of previous.placed) if (box !== null) byRecord.set(box.edge, box);
+    }
     return byRecord.get(edge);
   };
 }
