@@ -41,6 +41,7 @@ function sameData(a: PlaylistNodeData, b: PlaylistNodeData): boolean {
 
 /** What a node was built from: while these stay, the node stays the very same object. */
 interface NodeSource {
+  /** The item, or an earlier one that draws alike (see sameNodeFields). */
   readonly item: Item;
   readonly position: Point;
   readonly isPlayStart: boolean;
@@ -122,9 +123,10 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
         built.push(last.sources[at]!);
         return previous[at]!;
       }
-      // An item whose links alone changed (linking a selection in order changes thousands) keeps its node.
+      // An item whose links alone changed (linking a selection in order changes thousands) keeps its
+      // node, and its source too: the item it names still draws as the new one does.
       if (entry.key === was.key && sameNodeFields(entry.item, was.item)) {
-        built.push({ ...last.sources[at]!, item: entry.item });
+        built.push(last.sources[at]!);
         return previous[at]!;
       }
     }
@@ -149,7 +151,7 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
       was.position.x === position.x &&
       was.position.y === position.y
     ) {
-      built.push(was.item === item ? was : { ...was, item });
+      built.push(was);
       return old;
     }
     const source: NodeSource = { item, position, isPlayStart, isSelected, mediaUrl: sources.mediaUrl };
