@@ -141,9 +141,16 @@ describe('linking many items at once', () => {
     const after = buildNodes({ ...sources(linked), items: relinked, positions: positions(first) }, first);
     expect(after.nodes).toBe(first.nodes);
     // A later change of what a node shows is still seen.
-    const renamed = relinked.map((entry, i) => (i === 1 ? { key: entry.key, item: { ...entry.item, id: 'b2' } } : entry));
+    const changes: Partial<Item>[] = [{}, { id: 'b2' }, {}, { file: 'videos/other.mp4' }, {}];
+    const renamed = relinked.map((entry, i) => ({ key: entry.key, item: { ...entry.item, ...changes[i] } }));
     const again = buildNodes({ ...sources(linked), items: renamed, positions: after.positions }, after);
-    expect(again.nodes.map((node, i) => node === after.nodes[i])).toEqual([true, false, true, true, true]);
+    expect(again.nodes.map((node, i) => node === after.nodes[i])).toEqual([true, false, true, false, true]);
+    expect(again.nodes.map((node) => [node.data.label, node.data.mediaSrc])).toEqual(
+      renamed.map(({ item }) => [item.id, `media:/root/${item.file}`]),
+    );
+    // Selecting them all changes every node, and each keeps its picture's address.
+    const selected = buildNodes({ ...sources(linked), items: renamed, positions: again.positions, selectedIds: new Set(renamed.map(({ item }) => item.id)) }, again);
+    expect(selected.nodes.map((node, i) => node !== again.nodes[i] && node.data.isSelected && node.data.mediaSrc === again.nodes[i]!.data.mediaSrc)).toEqual([true, true, true, true, true]);
   });
 
   it('adds the next links and keeps the record of every serial link', () => {

@@ -159,7 +159,8 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     const data: PlaylistNodeData = {
       label: item.id,
       itemType: item.type,
-      mediaSrc: sources.mediaUrl(item.file),
+      // Selecting thousands changes only their rings: the picture's address is taken over.
+      mediaSrc: old && was && was.mediaUrl === sources.mediaUrl && was.item.file === item.file ? old.data.mediaSrc : sources.mediaUrl(item.file),
       isPlayStart,
       isReversePaired: isReversePaired(item),
       isSelected,
