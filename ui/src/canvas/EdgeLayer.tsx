@@ -49,15 +49,18 @@ export function EdgeLayer({ edges, nodes }: { edges: EdgeList; nodes: readonly P
 }
 
 /**
- * Edges go in runs of this many, by their place in the document, and each run redraws
+ * Edges go in runs by their source node, this many nodes to a run, and each run redraws
  * on its own: a redraw of the layer compares a few dozen runs, only a run holding a
  * changed edge compares its edges one by one, and an edge stays in its run while the
- * view moves, so a pan never draws an edge anew that stays in view.
+ * view moves, so a pan never draws an edge anew that stays in view. Runs go by node, not
+ * by the edge's place in the list, so that an edit adding or taking away links (linking a
+ * whole selection adds thousands) leaves every other edge in the run it was drawn in
+ * rather than moving most of them to another run, which would draw them all anew.
  */
 const RUN_LENGTH = 64;
 
 interface EdgeRunInView {
-  /** The run's number: its edges' places in the document, divided by RUN_LENGTH. */
+  /** The run's number: its edges' source nodes' places in the node list, divided by RUN_LENGTH. */
   readonly at: number;
   readonly edges: readonly PlacedEdge[];
 }
@@ -88,14 +91,18 @@ function runsInView(placed: readonly (PlacedEdge | null)[], { transform, width, 
   const view = { left: -x / zoom, top: -y / zoom, right: (width - x) / zoom, bottom: (height - y) / zoom };
   const runs: EdgeRunInView[] = [];
   let run: PlacedEdge[] = [];
-  for (let place = 0; place < placed.length; place++) {
-    if (place % RUN_LENGTH === 0 && run.length > 0) {
-      runs.push({ at: place / RUN_LENGTH - 1, edges: run });
+  let at = -1;
+  // Edges are listed source by source, so a run's edges stand together.
+  for (const edge of placed) {
+    if (edge === null || !boxesMeet(edge, view)) continue;
+    const runAt = Math.floor(edge.sourceAt / RUN_LENGTH);
+    if (runAt !== at && run.length > 0) {
+      runs.push({ at, edges: run });
       run = [];
     }
-    const edge = placed[place]!;
-    if (edge !== null && boxesMeet(edge, view)) run.push(edge);
+    at = runAt;
+    run.push(edge);
   }
-  if (run.length > 0) runs.push({ at: Math.floor((placed.length - 1) / RUN_LENGTH), edges: run });
+  if (run.length > 0) runs.push({ at, edges: run });
   return runs;
 }

@@ -93,4 +93,20 @@ describe('edge placement', () => {
     expect(far.area.right).toBeGreaterThanOrEqual(9000);
     expect({ ...far.area, right: first.area.right }).toEqual(first.area);
   });
+
+  it('keeps the box of every edge an edit left alone when links come before it in the list', () => {
+    const session = new Session(items, positions);
+    const first = session.placement;
+    // "b" loses its `next` and "c" gains a link to "a": "c"'s own serial edge moves along the list.
+    const edited = session.keyed.map((entry, i) =>
+      i === 1 ? { ...entry, item: { ...entry.item, next: '' } } : i === 2 ? { ...entry, item: { ...entry.item, next: 'a' } } : entry,
+    );
+    const after = session.update(edited, positions);
+    expect(boxes(after)).toEqual(boxes(session.placedAfresh()));
+    const serialOfC = (placement: Placed) => placement.placed.find((box) => box?.edge.id === 'serial-c-0');
+    expect(serialOfC(after)).toBe(serialOfC(first));
+    expect(after.placed.indexOf(serialOfC(after)!)).not.toBe(first.placed.indexOf(serialOfC(first)!));
+    // Each edge names its source node's place, by which the canvas draws edges in runs.
+    expect(after.placed.map((box) => box!.sourceAt)).toEqual(after.placed.map((box) => session.keyed.findIndex((entry) => entry.key === box!.edge.source)));
+  });
 });

@@ -13,6 +13,8 @@ export interface PlacedEdge extends Box {
   readonly edge: PlaylistEdgeRecord;
   readonly from: Point;
   readonly to: Point;
+  /** The source node's place in the node list: edges are drawn in runs of neighbouring sources. */
+  readonly sourceAt: number;
 }
 
 /**
@@ -22,8 +24,8 @@ export interface PlacedEdge extends Box {
 export interface Placed {
   readonly edges: readonly PlaylistEdgeRecord[];
   readonly nodes: readonly PlaylistNode[];
-  /** Where each node stands, by id. */
-  readonly places: ReadonlyMap<string, Point>;
+  /** Each node's place in the node list, by id. */
+  readonly places: ReadonlyMap<string, number>;
   readonly placed: readonly (PlacedEdge | null)[];
   readonly area: DrawingArea;
 }
@@ -75,17 +77,25 @@ function kept(area: DrawingArea, before: DrawingArea): DrawingArea {
 export const NOTHING_PLACED: Placed = { edges: [], nodes: [], places: new Map(), placed: [], area: NO_AREA };
 
 /** An edge with its box; `before` itself while the record and both ends stayed. */
-function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>, before: PlacedEdge | null | undefined): PlacedEdge | null {
-  const from = places.get(edge.source);
-  const to = places.get(edge.target);
-  if (!from || !to) return null;
+function placeEdge(
+  edge: PlaylistEdgeRecord,
+  nodes: readonly PlaylistNode[],
+  places: ReadonlyMap<string, number>,
+  before: PlacedEdge | null | undefined,
+): PlacedEdge | null {
+  const sourceAt = places.get(edge.source);
+  const targetAt = places.get(edge.target);
+  if (sourceAt === undefined || targetAt === undefined) return null;
+  const from = nodes[sourceAt]!.position;
+  const to = nodes[targetAt]!.position;
   // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
-  if (before?.edge === edge && before.from === from && before.to === to) return before;
+  if (before?.edge === edge && before.from === from && before.to === to && before.sourceAt === sourceAt) return before;
   const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
   const fresh = {
     edge,
     from,
     to,
+    sourceAt,
     left: Math.min(from.x, to.x) - reach,
     top: Math.min(from.y, to.y) - reach,
     right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
@@ -99,7 +109,10 @@ function boxesBefore(previous: Placed): (edge: PlaylistEdgeRecord, at: number) =
   let byRecord: Map<PlaylistEdgeRecord, PlacedEdge> | null = null;
   return (edge, at) => {
     if (previous.edges[at] === edge) return previous.placed[at];
-    byRecord ??= new Map(previous.placed.flatMap((box) => (box === null ? [] : [[box.edge, box] as const])));
+    if (byRecord === null) {
+      byRecord = new Map();
+      for (const box of previous.placed) if (box !== null) byRecord.set(box.edge, box);
+    }
     return byRecord.get(edge);
   };
 }
@@ -112,18 +125,18 @@ function boxesBefore(previous: Placed): (edge: PlaylistEdgeRecord, at: number) =
 export function placeEdges(list: EdgeList, nodes: readonly PlaylistNode[], previous: Placed): Placed {
   const edges = list.records;
   if (edges === previous.edges && nodes === previous.nodes) return previous;
-  const places = nodes === previous.nodes ? previous.places : new Map(nodes.map((node) => [node.id, node.position]));
+  const places = nodes === previous.nodes ? previous.places : new Map(nodes.map((node, at) => [node.id, at]));
   if (nodes === previous.nodes && list.patch?.from === previous.edges) {
     const placed = previous.placed.slice();
     const fresh: (PlacedEdge | null)[] = [];
-    for (const at of list.patch.places) fresh.push((placed[at] = placeEdge(edges[at]!, places, placed[at])));
+    for (const at of list.patch.places) fresh.push((placed[at] = placeEdge(edges[at]!, nodes, places, placed[at])));
     return { edges, nodes, places, placed, area: kept(drawingArea(fresh, previous.area), previous.area) };
   }
   const before = boxesBefore(previous);
   const fresh: (PlacedEdge | null)[] = [];
   const placed = edges.map((edge, at) => {
     const old = before(edge, at);
-    const box = placeEdge(edge, places, old);
+    const box = placeEdge(edge, nodes, places, old);
     if (box !== old) fresh.push(box);
     return box;
   });

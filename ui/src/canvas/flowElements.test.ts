@@ -125,6 +125,44 @@ describe('canvas edges', () => {
   });
 });
 
+describe('linking many items at once', () => {
+  // Items with serial links and no `next`, then every one linked to the following one, as
+  // "Link in order" does: the nodes draw nothing of `next`, and the serial links stay as they were.
+  const unlinked = ['a', 'b', 'c', 'd', 'e'].map((id, i, ids) => video(id, { serial_triggers: jumps([i, ids[(i + 2) % ids.length]!]) }));
+  const linked = unlinked.map((item, i) => (i + 1 < unlinked.length ? { ...item, next: unlinked[i + 1]!.id } : item));
+  const entries = keyed(unlinked);
+  const relinked = entries.map((entry, i) => ({ key: entry.key, item: linked[i]! }));
+
+  it.each([
+    ['with the same positions', (built: NodeBuild) => built.positions],
+    ['with positions given anew', (built: NodeBuild) => new Map(built.positions)],
+  ])('keeps every node %s', (_, positions) => {
+    const first = buildNodes(sources(unlinked), NO_NODES);
+    const after = buildNodes({ ...sources(linked), items: relinked, positions: positions(first) }, first);
+    expect(after.nodes).toBe(first.nodes);
+    // A later change of what a node shows is still seen.
+    const changes: Partial<Item>[] = [{}, { id: 'b2' }, {}, { file: 'videos/other.mp4' }, {}];
+    const renamed = relinked.map((entry, i) => ({ key: entry.key, item: { ...entry.item, ...changes[i] } }));
+    const again = buildNodes({ ...sources(linked), items: renamed, positions: after.positions }, after);
+    expect(again.nodes.map((node, i) => node === after.nodes[i])).toEqual([true, false, true, false, true]);
+    expect(again.nodes.map((node) => [node.data.label, node.data.mediaSrc])).toEqual(
+      renamed.map(({ item }) => [item.id, `media:/root/${item.file}`]),
+    );
+    // Selecting them all changes every node, and each keeps its picture's address.
+    const selected = buildNodes({ ...sources(linked), items: renamed, positions: again.positions, selectedIds: new Set(renamed.map(({ item }) => item.id)) }, again);
+    expect(selected.nodes.map((node, i) => node !== again.nodes[i] && node.data.isSelected && node.data.mediaSrc === again.nodes[i]!.data.mediaSrc)).toEqual([true, true, true, true, true]);
+  });
+
+  it('adds the next links and keeps the record of every serial link', () => {
+    const first = buildFlowEdges(entries, null, NO_EDGES, true);
+    const after = buildFlowEdges(relinked, null, first, false);
+    expect(after.records).toEqual(buildFlowEdges(relinked, null, NO_EDGES, true).records);
+    const serial = (edges: EdgeBuild) => edges.records.filter((edge) => edge.data?.kind === 'serial');
+    expect(serial(after).length).toBe(unlinked.length);
+    serial(after).forEach((edge, i) => expect(edge, edge.id).toBe(serial(first)[i]));
+  });
+});
+
 describe('canvas edges after a run of edits', () => {
   // A small generator, so that a failing run can be replayed exactly.
   function random(seed: number) {

@@ -41,11 +41,17 @@ function sameData(a: PlaylistNodeData, b: PlaylistNodeData): boolean {
 
 /** What a node was built from: while these stay, the node stays the very same object. */
 interface NodeSource {
+  /** The item, or an earlier one that draws alike (see sameNodeFields). */
   readonly item: Item;
   readonly position: Point;
   readonly isPlayStart: boolean;
   readonly isSelected: boolean;
   readonly mediaUrl: NodeSources['mediaUrl'];
+}
+
+/** Whether two items draw alike as nodes: links and timings are not drawn on a node. */
+function sameNodeFields(a: Item, b: Item): boolean {
+  return a === b || (a.id === b.id && a.type === b.type && a.file === b.file && a.reversed_file === b.reversed_file);
 }
 
 /** `next` itself when it holds the same records as `previous`, so that nothing downstream sees a change. */
@@ -111,9 +117,18 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
   let fallback: ReadonlyMap<string, Point> | null = null;
   const built: NodeSource[] = [];
   const nodes = sources.items.map((entry, at) => {
-    if (itemsOnly && entry === last.items[at]) {
-      built.push(last.sources[at]!);
-      return previous[at]!;
+    if (itemsOnly) {
+      const was = last.items[at]!;
+      if (entry === was) {
+        built.push(last.sources[at]!);
+        return previous[at]!;
+      }
+      // An item whose links alone changed (linking a selection in order changes thousands) keeps its
+      // node, and its source too: the item it names still draws as the new one does.
+      if (entry.key === was.key && sameNodeFields(entry.item, was.item)) {
+        built.push(last.sources[at]!);
+        return previous[at]!;
+      }
     }
     const { key, item } = entry;
     let position = sources.positions.get(item.id);
@@ -128,7 +143,8 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     const was = place < 0 ? undefined : last.sources[place];
     if (
       old &&
-      was?.item === item &&
+      was &&
+      sameNodeFields(was.item, item) &&
       was.isPlayStart === isPlayStart &&
       was.isSelected === isSelected &&
       was.mediaUrl === sources.mediaUrl &&
@@ -143,7 +159,8 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     const data: PlaylistNodeData = {
       label: item.id,
       itemType: item.type,
-      mediaSrc: sources.mediaUrl(item.file),
+      // Selecting thousands changes only their rings: the picture's address is taken over.
+      mediaSrc: old && was && was.mediaUrl === sources.mediaUrl && was.item.file === item.file ? old.data.mediaSrc : sources.mediaUrl(item.file),
       isPlayStart,
       isReversePaired: isReversePaired(item),
       isSelected,
@@ -259,6 +276,22 @@ function edgeRecord(
 }
 
 /**
+ * The record of an item's list, among `count` from `start`, with the id; looked for at
+ * `index` first. A `next` set or cleared moves the item's other records by one.
+ */
+function ownRecord(
+  records: readonly PlaylistEdgeRecord[],
+  start: number,
+  count: number,
+  id: string,
+  index: number,
+): PlaylistEdgeRecord | undefined {
+  if (index < count && records[start + index]!.id === id) return records[start + index];
+  for (let at = start; at < start + count; at++) if (records[at]!.id === id) return records[at];
+  return undefined;
+}
+
+/**
  * The common edit: some items replaced, every key where it was, no id or file changed.
  * Only the replaced items' edges are found again, and only the records of items whose
  * fans they can change (the items themselves and those their old and new edges reach)
@@ -278,58 +311,53 @@ function patchEdges(keyed: readonly KeyedItem[], selectedId: string | null, last
   }
   if (replaced.length === 0) return { ...last, keyed, patch: { from: previous, places: [] } };
 
+  // Flags rather than a set of places: an edit of a whole selection touches thousands.
   const leaving = last.leaving.slice();
-  const touched = new Set<number>(replaced);
+  const touched = new Uint8Array(keyed.length);
+  let sameCounts = true;
   for (const at of replaced) {
-    leaving[at] = edgesLeaving(keyed[at]!.item, at, last.resolve);
-    for (const edge of last.leaving[at]!) touched.add(edge.target);
-    for (const edge of leaving[at]) touched.add(edge.target);
+    const own = edgesLeaving(keyed[at]!.item, at, last.resolve);
+    leaving[at] = own;
+    touched[at] = 1;
+    if (own.length !== last.leaving[at]!.length) sameCounts = false;
+    for (const edge of last.leaving[at]!) touched[edge.target] = 1;
+    for (const edge of own) touched[edge.target] = 1;
   }
-  let changed = false;
-  const rebuilt = new Map<number, PlaylistEdgeRecord[]>();
-  for (const at of touched) {
+  /** The record of the `index`th edge leaving item `at`, the old one where it looks the same. */
+  const recordOf = (at: number, index: number) => {
+    const edge = leaving[at]![index]!;
     const oldStart = last.starts[at]!;
-    const oldCount = last.starts[at + 1]! - oldStart;
-    if (leaving[at]!.length !== oldCount) changed = true;
-    rebuilt.set(
-      at,
-      leaving[at]!.map((edge, index) => {
-        const old = index < oldCount ? previous[oldStart + index] : undefined;
-        const record = edgeRecord(edge, edge.id, offsetInFan(leaving, at, index), keyed, selectedId, old);
-        if (record !== old) changed = true;
-        return record;
-      }),
-    );
-  }
-  if (!changed) {
-    // The list stays; what it was built from moves on, so the next edit compares with this one.
-    return { ...last, keyed, leaving, patch: { from: previous, places: [] } };
-  }
-  const sameCounts = [...touched].every((at) => leaving[at]!.length === last.leaving[at]!.length);
-  const starts = sameCounts ? last.starts : recordStarts(leaving);
-  let records: PlaylistEdgeRecord[];
-  let patch: EdgePatch | null = null;
+    const old = ownRecord(previous, oldStart, last.starts[at + 1]! - oldStart, edge.id, index);
+    return edgeRecord(edge, edge.id, offsetInFan(leaving, at, index), keyed, selectedId, old);
+  };
   if (sameCounts) {
-    records = previous.slice();
+    let records: PlaylistEdgeRecord[] | null = null;
     const places: number[] = [];
-    for (const [at, own] of rebuilt) {
-      own.forEach((record, index) => {
-        const place = starts[at]! + index;
-        if (records[place] === record) return;
-        records[place] = record;
-        places.push(place);
-      });
+    for (let at = 0; at < keyed.length; at++) {
+      if (touched[at] === 0) continue;
+      const start = last.starts[at]!;
+      for (let index = 0; index < leaving[at]!.length; index++) {
+        const record = recordOf(at, index);
+        if (record === previous[start + index]) continue;
+        records ??= previous.slice();
+        records[start + index] = record;
+        places.push(start + index);
+      }
     }
-    patch = { from: previous, places };
-  } else {
-    records = [];
-    leaving.forEach((_, at) => {
-      const own = rebuilt.get(at);
-      if (own) records.push(...own);
-      else for (let i = last.starts[at]!; i < last.starts[at + 1]!; i++) records.push(previous[i]!);
-    });
+    // Without a new record the list stays; what it was built from moves on, so the next edit compares with this one.
+    if (records === null) return { ...last, keyed, leaving, patch: { from: previous, places: [] } };
+    return { records, patch: { from: previous, places }, keyed, selectedId, resolve: last.resolve, idsRepeat: false, leaving, starts: last.starts };
   }
-  return { records, patch, keyed, selectedId, resolve: last.resolve, idsRepeat: false, leaving, starts };
+  const starts = recordStarts(leaving);
+  const records: PlaylistEdgeRecord[] = [];
+  for (let at = 0; at < keyed.length; at++) {
+    if (touched[at] === 0) {
+      for (let place = last.starts[at]!; place < last.starts[at + 1]!; place++) records.push(previous[place]!);
+    } else {
+      for (let index = 0; index < leaving[at]!.length; index++) records.push(recordOf(at, index));
+    }
+  }
+  return { records, patch: null, keyed, selectedId, resolve: last.resolve, idsRepeat: false, leaving, starts };
 }
 
 /**
