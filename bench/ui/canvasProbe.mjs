@@ -92,3 +92,32 @@ export function watchHostPlaylistAnswer() {
 export const CANVAS_PROBE_SCRIPT = `(${installProbes})();`;
 export const CANVAS_IN_VIEW_SCRIPT = `(${installCanvasInViewCheck})();`;
 export const HOST_PLAYLIST_ANSWER_SCRIPT = `(${watchHostPlaylistAnswer})();`;
+
+/**
+ * Presses on the element (its middle, 20 px below its top), moves past the toolkit's drag
+ * threshold, then takes `steps` timed steps, each waited for until a frame has drawn it.
+ * Answers each step's time from the probe; the button stays down, so the caller times or
+ * simply makes the release.
+ */
+export async function timedDragSteps(page, element, steps) {
+  const box = await element.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + 20;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 2, y + 2);
+  await page.mouse.move(x + 4, y + 4);
+  await page.evaluate(() => {
+    window.__bench.samples = [];
+    window.__bench.parts = [];
+    window.__bench.sampling = true;
+  });
+  for (let step = 1; step <= steps; step++) {
+    await page.mouse.move(x + 4 + step * 3, y + 4 + step * 2);
+    await page.waitForFunction((n) => window.__bench.samples.length >= n, step, { polling: 'raf' });
+  }
+  return page.evaluate(() => {
+    window.__bench.sampling = false;
+    return window.__bench.samples;
+  });
+}

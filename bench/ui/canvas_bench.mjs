@@ -15,7 +15,7 @@ import { rmSync, writeFileSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
 import { installCanvasInViewCheck } from './canvasInView.mjs';
-import { installProbes, watchPlaylistAnswer } from './canvasProbe.mjs';
+import { installProbes, timedDragSteps, watchPlaylistAnswer } from './canvasProbe.mjs';
 import { buildPlainFlowPage, routePlainFlowPage } from './plainFlowPage.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
@@ -34,28 +34,9 @@ async function waitDrawn(page) {
   return page.evaluate(() => window.__bench.drawnAt);
 }
 
-/** Presses on the element, moves past the drag threshold, then takes timed steps. */
+/** The median time of a drag step on the element. */
 async function dragSteps(page, element) {
-  const box = await element.boundingBox();
-  const x = box.x + box.width / 2;
-  const y = box.y + 20;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + 2, y + 2);
-  await page.mouse.move(x + 4, y + 4);
-  await page.evaluate(() => {
-    window.__bench.samples = [];
-    window.__bench.parts = [];
-    window.__bench.sampling = true;
-  });
-  for (let step = 1; step <= DRAG_STEPS; step++) {
-    await page.mouse.move(x + 4 + step * 3, y + 4 + step * 2);
-    await page.waitForFunction((n) => window.__bench.samples.length >= n, step, { polling: 'raf' });
-  }
-  const samples = await page.evaluate(() => {
-    window.__bench.sampling = false;
-    return window.__bench.samples;
-  });
+  const samples = await timedDragSteps(page, element, DRAG_STEPS);
   await page.mouse.up();
   return median(samples);
 }

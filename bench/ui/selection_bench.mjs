@@ -11,7 +11,7 @@ import { rmSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost } from '../../ui/e2e/support/harness.mjs';
 import { installCanvasInViewCheck } from './canvasInView.mjs';
-import { installProbes, watchPlaylistAnswer } from './canvasProbe.mjs';
+import { installProbes, timedDragSteps, watchPlaylistAnswer } from './canvasProbe.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
 const RUNS = Number(process.env.BRIVO_BENCH_RUNS ?? 3);
@@ -43,25 +43,7 @@ async function drag(page, id) {
   await settle(page);
   const node = page.locator('.react-flow__node', { has: page.locator('.canvas-node__label', { hasText: new RegExp(`^${id.replace('.', '\\.')}$`) }) });
   const before = await page.evaluate(() => Object.fromEntries(window.brivoEditor.state().positions));
-  const box = await node.boundingBox();
-  const x = box.x + box.width / 2;
-  const y = box.y + 20;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + 2, y + 2);
-  await page.mouse.move(x + 4, y + 4);
-  await page.evaluate(() => {
-    window.__bench.samples = [];
-    window.__bench.sampling = true;
-  });
-  for (let step = 1; step <= DRAG_STEPS; step++) {
-    await page.mouse.move(x + 4 + step * 3, y + 4 + step * 2);
-    await page.waitForFunction((n) => window.__bench.samples.length >= n, step, { polling: 'raf' });
-  }
-  const samples = await page.evaluate(() => {
-    window.__bench.sampling = false;
-    return window.__bench.samples;
-  });
+  const samples = await timedDragSteps(page, node, DRAG_STEPS);
   // The drop: from letting go to the frame that shows the nodes where they were dropped.
   const released = performance.now();
   await page.mouse.up();

@@ -74,19 +74,28 @@ export function columnsFor(count: number): number {
  */
 export function createItems(state: EditorState, payloads: readonly DragPayload[], at: Point, spacing: Spacing): EditorState {
   if (payloads.length === 0) return state;
-  const { document } = state;
-  const taken = new Set(document.playlist.map((item) => item.id));
+  const taken = new Set(state.document.playlist.map((item) => item.id));
   const columns = columnsFor(payloads.length);
-  const positions = new Map(state.positions);
   const items: Item[] = [];
-  const keys: string[] = [];
+  const places: Point[] = [];
   payloads.forEach((payload, place) => {
     const id = freeItemId(taken, payload.relativePath);
     taken.add(id);
     items.push(newItem(payload, id));
-    keys.push(itemKey(state.nextKey + place));
-    positions.set(id, { x: at.x + (place % columns) * spacing.x, y: at.y + Math.floor(place / columns) * spacing.y });
+    places.push({ x: at.x + (place % columns) * spacing.x, y: at.y + Math.floor(place / columns) * spacing.y });
   });
+  return placedAsGroup(state, items, places);
+}
+
+/**
+ * One step that appends the items, each at its place, and selects them in their order,
+ * which they remember as placed together. Marks the document unsaved.
+ */
+function placedAsGroup(state: EditorState, items: readonly Item[], places: readonly Point[]): EditorState {
+  const { document } = state;
+  const positions = new Map(state.positions);
+  items.forEach((item, at) => positions.set(item.id, places[at]!));
+  const keys = items.map((_, at) => itemKey(state.nextKey + at));
   const ids = items.map((item) => item.id);
   return stepped(
     state,
@@ -217,27 +226,11 @@ export function duplicateItems(state: EditorState, ids: Iterable<string>, offset
     serial_triggers: item.serial_triggers.map((trigger) => ({ ...trigger, jump_to: retarget(trigger.jump_to) })),
     time_triggers: item.time_triggers.map((trigger) => ({ ...trigger })),
   }));
-  const positions = new Map(state.positions);
-  originals.forEach((item, at) => {
+  const places = originals.map((item) => {
     const from = state.positions.get(item.id) ?? { x: 0, y: 0 };
-    positions.set(copyIds[at]!, { x: from.x + offset.x, y: from.y + offset.y });
+    return { x: from.x + offset.x, y: from.y + offset.y };
   });
-  const keys = copies.map((_, at) => itemKey(state.nextKey + at));
-  const { document } = state;
-  return stepped(
-    state,
-    {
-      ...state,
-      document: { ...document, playlist: [...document.playlist, ...copies] },
-      isDirty: true,
-      itemKeys: [...state.itemKeys, ...keys],
-      nextKey: state.nextKey + copies.length,
-      positions,
-      ...selectionOf(copyIds, null),
-      placedTogether: copyIds,
-    },
-    { added: new Set(keys), ids: true, files: true, positions: true, selection: true },
-  );
+  return placedAsGroup(state, copies, places);
 }
 
 /**
