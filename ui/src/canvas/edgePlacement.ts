@@ -81,17 +81,18 @@ function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>,
   if (!from || !to) return null;
   // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
   if (before?.edge === edge && before.from === from && before.to === to) return before;
+  return { edge, from, to, ...edgeBox(edge, from, to) };
+}
+
+/** The box an edge between nodes at these places can be drawn in. */
+export function edgeBox(edge: PlaylistEdgeRecord, from: Point, to: Point): Box {
   const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
-  const fresh = {
-    edge,
-    from,
-    to,
+  return {
     left: Math.min(from.x, to.x) - reach,
     top: Math.min(from.y, to.y) - reach,
     right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
     bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
   };
-  return fresh;
 }
 
 /** The box each record of the last placement had: found by place while the records stand where they stood. */
