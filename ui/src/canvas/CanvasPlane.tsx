@@ -20,7 +20,6 @@ import { createItems, moveItems, selectAll, selectMany, toggleSelected } from '.
 import { deleteSelection } from '../editor/groupFlows';
 import { createItem, moveItem, select, updateFields } from '../editor/operations';
 import { useEditor, useEditorStore } from '../editor/useEditor';
-import type { Point } from '../editor/layout';
 import { useHost } from '../host/HostContext';
 import { readDragPayloads } from '../playlist/dragPayload';
 import { createStore } from '../state/store';
@@ -34,7 +33,7 @@ import type { Rect, Size, ViewRequest, Viewport, ZoomLimits } from './fit';
 import { EdgeLayer } from './EdgeLayer';
 import type { Box } from './edgeGeometry';
 import { GestureOverlay } from './GestureOverlay';
-import { movesInSight } from './groupDrag';
+import { GroupDragSight } from './groupDrag';
 import type { Gesture } from './GestureOverlay';
 import { DROP_SPACING, boxBetween, canvasKeyAction, idsInBox, isTextEntry, nodeAt, restingPlaces, selectionMovedBy } from './gestures';
 import { LinkStartContext } from './linkStart';
@@ -59,8 +58,8 @@ function useDrawnNodes(documentNodes: PlaylistNode[], edges: readonly PlaylistEd
   const flow = useStoreApi<PlaylistNode>();
   // The node under the pointer, while a drag lasts.
   const grabbed = useRef<string | null>(null);
-  // Where each node is drawn while a group drag lasts, and the document nodes that was for.
-  const groupDrawnAt = useRef<{ from: PlaylistNode[]; at: Map<string, Point> } | null>(null);
+  // What a group drag's steps bring into sight, and the document's nodes and edges it was made for.
+  const groupSight = useRef<{ from: PlaylistNode[]; edges: readonly PlaylistEdgeRecord[]; sight: GroupDragSight } | null>(null);
   const latest = useRef({ documentNodes, nodes, edges });
   useLayoutEffect(() => {
     latest.current = { documentNodes, nodes, edges };
@@ -69,28 +68,29 @@ function useDrawnNodes(documentNodes: PlaylistNode[], edges: readonly PlaylistEd
     (changes: NodeChange<PlaylistNode>[]) => {
       const positions = changes.filter((change) => change.type === 'position');
       if (positions.length === 0) return;
-      // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
-      // is marked, so that dragging a selection of thousands draws those in view alone.
-      let moves = positions.map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
+      let shown = positions;
       if (positions.length > 1 && positions.every((change) => change.dragging)) {
         // A step of a group drag: those out of sight keep their node until the drag's last step.
         const { documentNodes: from, nodes: drawnNodes, edges: drawnEdges } = latest.current;
-        if (groupDrawnAt.current?.from !== from) {
-          groupDrawnAt.current = { from, at: new Map(drawnNodes.map((node) => [node.id, node.position])) };
+        const made = groupSight.current;
+        if (made?.from !== from || made.edges !== drawnEdges || !made.sight.fits(positions)) {
+          const drawnAt = new Map(drawnNodes.map((node) => [node.id, node.position]));
+          groupSight.current = { from, edges: drawnEdges, sight: new GroupDragSight(positions, drawnAt, drawnEdges) };
         }
-        const { at } = groupDrawnAt.current;
-        moves = movesInSight(moves, at, drawnEdges, viewWithMargin(flow.getState()), grabbed.current);
-        for (const move of moves) if (move.position) at.set(move.id, move.position);
+        shown = groupSight.current!.sight.step(positions, viewWithMargin(flow.getState()), grabbed.current);
       } else {
-        groupDrawnAt.current = null;
+        groupSight.current = null;
       }
+      // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
+      // is marked, so that dragging a selection of thousands draws those in view alone.
+      const moves = shown.map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
       setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
     },
     [flow],
   );
   const onNodeDragStart: OnNodeDrag<PlaylistNode> = useCallback((_, node) => {
     grabbed.current = node.id;
-    groupDrawnAt.current = null;
+    groupSight.current = null;
   }, []);
   return { nodes, onNodesChange, onNodeDragStart };
 }

@@ -6,7 +6,7 @@ import type { Box } from './edgeGeometry';
 import type { EdgeList } from './flowElements';
 
 /** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
-const EDGE_REACH = 240;
+export const EDGE_REACH = 240;
 
 /** An edge with the box it can be drawn in. */
 export interface PlacedEdge extends Box {
@@ -81,18 +81,17 @@ function placeEdge(edge: PlaylistEdgeRecord, places: ReadonlyMap<string, Point>,
   if (!from || !to) return null;
   // A drag moves a few nodes: the edges of the others keep their boxes, and their runs stay.
   if (before?.edge === edge && before.from === from && before.to === to) return before;
-  return { edge, from, to, ...edgeBox(edge, from, to) };
-}
-
-/** The box an edge between nodes at these places can be drawn in. */
-export function edgeBox(edge: PlaylistEdgeRecord, from: Point, to: Point): Box {
   const reach = EDGE_REACH + Math.abs(edge.data?.bend ?? 0);
-  return {
+  const fresh = {
+    edge,
+    from,
+    to,
     left: Math.min(from.x, to.x) - reach,
     top: Math.min(from.y, to.y) - reach,
     right: Math.max(from.x, to.x) + NODE_WIDTH + reach,
     bottom: Math.max(from.y, to.y) + NODE_HEIGHT + reach,
   };
+  return fresh;
 }
 
 /** The box each record of the last placement had: found by place while the records stand where they stood. */

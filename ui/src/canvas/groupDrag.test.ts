@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Point } from '../editor/layout';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { NODE_WIDTH } from './CanvasNode';
-import { movesInSight } from './groupDrag';
+import { GroupDragSight } from './groupDrag';
 
 const view = { left: 0, top: 0, right: 1000, bottom: 700 };
 const edge = (source: string, target: string, bend = 0) =>
@@ -35,8 +35,9 @@ describe('a step of a group drag', () => {
       edge('linked to a far node out of view, by a wide bend', 'far selected end of the bent edge', -2000),
       edge('u in view', 'u far'),
     ];
-    const kept = movesInSight(moves, drawnAt, edges, view, 'grabbed far away').map((move) => move.id);
-    expect(kept.sort()).toEqual(
+    const sight = new GroupDragSight(moves, drawnAt, edges);
+    const kept = sight.step(moves, view, 'grabbed far away');
+    expect(kept.map((move) => move.id).sort()).toEqual(
       [
         'grabbed far away',
         'in view',
@@ -50,6 +51,24 @@ describe('a step of a group drag', () => {
       ].sort(),
     );
     // The kept moves are the toolkit's own, unchanged.
-    expect(movesInSight(moves, drawnAt, edges, view, null).find((move) => move.id === 'in view')).toBe(moves[1]);
+    expect(kept).toContain(moves[1]);
+  });
+
+  it('remembers where it let nodes be drawn, so that a node leaving the view is moved once more and then left', () => {
+    const drawnAt = new Map<string, Point>([
+      ['a', { x: 900, y: 100 }],
+      ['b', { x: 100, y: 100 }],
+    ]);
+    const stepTo = (dx: number) => [
+      { id: 'a', position: { x: 900 + dx, y: 100 } },
+      { id: 'b', position: { x: 100 + dx, y: 100 } },
+    ];
+    const sight = new GroupDragSight(stepTo(0), drawnAt, []);
+    const ids = (dx: number) => sight.step(stepTo(dx), view, 'b').map((move) => move.id);
+    // a is drawn in view, then drawn beyond it, then stays there while the drag goes on.
+    expect([ids(50), ids(200), ids(300), ids(-300)]).toEqual([['a', 'b'], ['a', 'b'], ['b'], ['a', 'b']]);
+    expect(sight.fits(stepTo(0))).toBe(true);
+    expect(sight.fits(stepTo(0).reverse())).toBe(false);
+    expect(sight.fits(stepTo(0).slice(1))).toBe(false);
   });
 });
