@@ -13,7 +13,6 @@ import {
 } from '@xyflow/react';
 import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
-import { flushSync } from 'react-dom';
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DragEvent, KeyboardEvent, MouseEvent, PointerEvent } from 'react';
 
@@ -70,8 +69,7 @@ function useDrawnNodes(documentNodes: PlaylistNode[], edges: readonly PlaylistEd
       const positions = changes.filter((change) => change.type === 'position');
       if (positions.length === 0) return;
       let shown = positions;
-      const groupStep = positions.length > 1 && positions.every((change) => change.dragging);
-      if (groupStep) {
+      if (positions.length > 1 && positions.every((change) => change.dragging)) {
         // A step of a group drag: those out of sight keep their node until the drag's last step.
         const { documentNodes: from, nodes: drawnNodes, edges: drawnEdges } = latest.current;
         const made = groupSight.current;
@@ -86,11 +84,7 @@ function useDrawnNodes(documentNodes: PlaylistNode[], edges: readonly PlaylistEd
       // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
       // is marked, so that dragging a selection of thousands draws those in view alone.
       const moves = shown.map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
-      const draw = () => setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
-      // The toolkit's own step over every selected node has taken part of the frame already:
-      // drawn at once, the step still makes the frame rather than waiting for the next one.
-      if (groupStep) flushSync(draw);
-      else draw();
+      setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
     },
     [flow],
   );
