@@ -14,11 +14,14 @@ probes of the Chromium benchmarks (bench/ui/canvas_bench.mjs, bench/ui/edit_benc
 Prints the median of the runs' figures and their spread [min-max], and the goals.
 
 usage: desktop_bench.py AUTOMATION-APP [--runs N] [--chromium BENCH_UI_DIR WEB_HOST]
-                        [--variant NAME:VAR=VALUE,...]...
+                        [--variant NAME:VAR=VALUE,...]... [--other-app NAME:AUTOMATION-APP]...
+                        [--group-drag-only]
   (under dbus-run-session; starts its own Xvfb when DISPLAY is not set)
 With --chromium each run starts with one run of the Chromium benchmarks, and the figures of
 both windows are printed side by side. Each --variant also measures the window with those
-environment settings (WebKit's rendering switches), in turns with the app as shipped.
+environment settings (WebKit's rendering switches), in turns with the app as shipped; each
+--other-app measures another build of the app the same way (e.g. the one before a change).
+--group-drag-only measures the two drags at 2,000 items alone.
 BRIVO_BENCH_RUNS=N also sets the number of runs (default 3). Each run starts the app afresh.
 """
 import argparse
@@ -217,20 +220,22 @@ def parse_variant(text):
     return name, dict(setting.split('=', 1) for setting in settings.split(',') if setting)
 
 
-def measure_once(app, env, material, run, runs, figures):
+def measure_once(app, env, material, run, runs, figures, group_drag_only=False):
     """One run's figures in a fresh app, into `figures` as they come: the canvas at 500
     (and, in the first three runs, 2,000) items, then the edits at both sizes."""
     window = Window(app, material['scripts'], env)
     try:
         for spec in material['canvas']:
             count = spec['count']
-            if count > 500 and run >= min(runs, 3):
+            if count > 500 and run >= min(runs, 3) and not group_drag_only:
+                continue
+            if group_drag_only and count != 2000:
                 continue
             figures[f'open {count}'] = window.open_canvas(spec['root'])
             figures[f'drag {count}'], figures[f'drag {count} split'] = window.drag(spec['dragged'])
             if count == 2000:
                 figures['group 2000'], figures['group 2000 split'] = window.drag(spec['dragged'], True)
-        for spec in material['edit']:
+        for spec in [] if group_drag_only else material['edit']:
             count = spec['count']
             (figures[f'choose {count}'], figures[f'choose {count} split'],
              figures[f'type {count}'], figures[f'type {count} split']) = window.edits(spec['root'], count)
@@ -238,12 +243,12 @@ def measure_once(app, env, material, run, runs, figures):
         window.end()
 
 
-def measure(app, runs, material, variants, chromium_bench):
+def measure(app, runs, material, variants, chromium_bench, group_drag_only=False):
     """Every figure, as lists of per-run values: Chromium's (when `chromium_bench` names
     its folder and host) and each desktop variant's. They take turns run by run, so that
     all meet the same machine load."""
     chromium = {} if chromium_bench else None
-    desktop = {name: {} for name, _ in variants}
+    desktop = {name: {} for name, *_ in variants}
     for run in range(runs):
         if chromium_bench:
             once = run_chromium(*chromium_bench)
@@ -251,10 +256,11 @@ def measure(app, runs, material, variants, chromium_bench):
                 chromium.setdefault(key, []).extend(values)
             print(f'  Chromium, run {run + 1}: ' + ', '.join(f'{key} {values[0]:.1f}' for key, values in once.items()
                                                               if not key.endswith('split')) + ' (ms)', flush=True)
-        for name, settings in variants:
+        for name, settings, *other in variants:
             once = {}
             try:
-                measure_once(app, dict(os.environ, **settings), material, run, runs, once)
+                measure_once(other[0] if other else app, dict(os.environ, **settings), material, run, runs, once,
+                             group_drag_only)
             except (AssertionError, OSError) as error:
                 # A switch may leave the window unable to draw in time: say so, keep what was
                 # measured, and go on with the others.
@@ -281,12 +287,13 @@ WIDTH = 26
 
 
 def report(desktop, chromium, variants):
-    names = [name for name, _ in variants]
+    names = [name for name, *_ in variants]
     columns = ([('Chromium', chromium)] if chromium else []) + [(f'desktop {name}', desktop[name]) for name in names]
     print()
     print('median of the runs [min-max], every figure from this one command')
-    for name, settings in variants:
-        print(f'  desktop {name}: ' + (' '.join(f'{k}={v}' for k, v in settings.items()) or 'the settings the app ships with'))
+    for name, settings, *other in variants:
+        print(f'  desktop {name}: ' + (f'the app {other[0]}' if other else
+                                       ' '.join(f'{k}={v}' for k, v in settings.items()) or 'the settings the app ships with'))
     print(f'  {"":44}' + ''.join(f'{title:>{WIDTH}}' for title, _ in columns)
           + ('   desktop/Chromium' if chromium else ''))
     for key, label, goal in ROWS:
@@ -344,8 +351,12 @@ def main():
     parser.add_argument('--variant', action='append', default=[], metavar='NAME:VAR=VALUE,...',
                         help='also measure the window with these environment settings, e.g. '
                              'cpu:WEBKIT_SKIA_ENABLE_CPU_RENDERING=1')
+    parser.add_argument('--other-app', action='append', default=[], metavar='NAME:AUTOMATION-APP',
+                        help='also measure another build of the app, e.g. before:/tmp/old-automation')
+    parser.add_argument('--group-drag-only', action='store_true', help='measure only the two drags at 2,000 items')
     options = parser.parse_args()
-    variants = [('as shipped', {})] + [parse_variant(text) for text in options.variant]
+    variants = ([('as shipped', {})] + [parse_variant(text) for text in options.variant]
+                + [(name, {}, path) for name, _, path in (text.partition(':') for text in options.other_app)])
 
     work = tempfile.mkdtemp(prefix='brivo-desktop-bench-')
     for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
@@ -360,7 +371,8 @@ def main():
         print(f'desktop window under {"its own Xvfb" if xvfb else "DISPLAY " + os.environ["DISPLAY"]}, '
               f'{options.runs} runs' + (', each after one run of the Chromium benchmarks' if options.chromium else ''),
               flush=True)
-        chromium, desktop = measure(options.app, options.runs, material, variants, options.chromium)
+        chromium, desktop = measure(options.app, options.runs, material, variants, options.chromium,
+                                    options.group_drag_only)
     finally:
         for spec in material['canvas'] + material['edit']:
             shutil.rmtree(spec['root'], ignore_errors=True)

@@ -674,4 +674,54 @@ describe('canvas', () => {
     ]);
     await done();
   });
+  it('a selection dragged while only part of it is in view keeps its links where they end after the drop', async () => {
+    const ids = Array.from({ length: 12 }, (_, i) => `v${i}.mp4`);
+    const { page, done } = await openCanvas(
+      playlistText(ids[0], ids.map((id, i) => video(id, { next: ids[(i + 1) % ids.length] }))),
+      { files: [...ids.map((id) => `videos/${id}`), 'images/logo.png'] },
+    );
+    await page.setViewportSize({ width: 700, height: 500 });
+    const drawnIds = () => page.locator('.react-flow__node .canvas-node__label').allTextContents();
+    for (let i = 0; i < 3; i++) await page.locator('.react-flow__controls-zoomin').click();
+    await until('part of the loop out of view', drawnIds, (drawn) => drawn.length > 0 && drawn.length < ids.length);
+    await viewAtRest(page, 'zoomed in', () => true);
+    await page.locator('.canvas-panel__dropzone').focus();
+    await page.keyboard.press('Control+a');
+    await until('all selected', () => page.evaluate(() => window.brivoEditor.state().selectedIds.size), (size) => size === ids.length);
+    const revision = () => page.evaluate(() => window.brivoEditor.state().revision);
+    const before = await revision();
+    // Each link's drawing, by its gradient's id, as the numbers of its paths.
+    const links = () =>
+      page.locator('.canvas-edge').evaluateAll((groups) =>
+        Object.fromEntries(
+          groups.map((group) => [
+            group.querySelector('linearGradient').id,
+            [...group.querySelectorAll('path')].flatMap((path) => (path.getAttribute('d').match(/-?[\d.]+(e-?\d+)?/g) ?? []).map(Number)),
+          ]),
+        ),
+      );
+
+    // The node nearest the middle, so that the pointer stays away from the borders, where the view would follow it.
+    const boxes = await Promise.all((await drawnIds()).map((id) => node(page, id).boundingBox()));
+    const away = (box) => Math.hypot(box.x + box.width / 2 - 350, box.y + box.height / 2 - 250);
+    const grabbed = boxes.reduce((best, box) => (away(box) < away(best) ? box : best));
+    await page.mouse.move(grabbed.x + grabbed.width / 2, grabbed.y + 20);
+    await page.mouse.down();
+    await page.mouse.move(grabbed.x + grabbed.width / 2 + 40, grabbed.y + 50, { steps: 8 });
+    await frames(page, 3);
+    const drawn = new Set(await drawnIds());
+    const during = await links();
+    // Every link here is a `next` to the following item: some drawn now lead to or from an item out of view.
+    const bothDrawn = ids.filter((id, i) => drawn.has(id) && drawn.has(ids[(i + 1) % ids.length])).length;
+    assert.ok(Object.keys(during).length > bothDrawn, `${Object.keys(during).length} links drawn, ${bothDrawn} between drawn items`);
+    await page.mouse.up();
+    await until('one step for the group', revision, (now) => now === before + 1);
+    await frames(page, 3);
+    const after = await links();
+    for (const [id, numbers] of Object.entries(during)) {
+      assert.equal(after[id]?.length, numbers.length, `${id} drawn after the drop`);
+      assert.ok(numbers.every((value, at) => Math.abs(value - after[id][at]) < 1), `${id} drawn where it ends: ${numbers} / ${after[id]}`);
+    }
+    await done();
+  });
 });

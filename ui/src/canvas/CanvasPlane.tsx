@@ -31,7 +31,9 @@ import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
 import type { Rect, Size, ViewRequest, Viewport, ZoomLimits } from './fit';
 import { EdgeLayer } from './EdgeLayer';
+import type { Box } from './edgeGeometry';
 import { GestureOverlay } from './GestureOverlay';
+import { GroupDragSight } from './groupDrag';
 import type { Gesture } from './GestureOverlay';
 import { DROP_SPACING, boxBetween, canvasKeyAction, idsInBox, isTextEntry, nodeAt, restingPlaces, selectionMovedBy } from './gestures';
 import { LinkStartContext } from './linkStart';
@@ -49,24 +51,61 @@ const DRAG_DISTANCE = 4;
  * here first and reaches the editor only when the drag ends. Nothing but a move is taken
  * from the toolkit, so no key or gesture can remove or add a node.
  */
-function useDrawnNodes(documentNodes: PlaylistNode[]) {
+function useDrawnNodes(documentNodes: PlaylistNode[], edges: readonly PlaylistEdgeRecord[]) {
   const [drawn, setDrawn] = useState({ from: documentNodes, nodes: documentNodes });
   if (drawn.from !== documentNodes) setDrawn({ from: documentNodes, nodes: documentNodes });
+  const nodes = drawn.from === documentNodes ? drawn.nodes : documentNodes;
+  const flow = useStoreApi<PlaylistNode>();
   // The node under the pointer, while a drag lasts.
   const grabbed = useRef<string | null>(null);
-  const onNodesChange = useCallback((changes: NodeChange<PlaylistNode>[]) => {
-    // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
-    // is marked, so that dragging a selection of thousands draws those in view alone.
-    const moves = changes
-      .filter((change) => change.type === 'position')
-      .map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
-    if (moves.length === 0) return;
-    setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
-  }, []);
+  // What a group drag's steps bring into sight, and the document's nodes and edges it was made for.
+  const groupSight = useRef<{ from: PlaylistNode[]; edges: readonly PlaylistEdgeRecord[]; sight: GroupDragSight } | null>(null);
+  const latest = useRef({ documentNodes, nodes, edges });
+  useLayoutEffect(() => {
+    latest.current = { documentNodes, nodes, edges };
+  }, [documentNodes, nodes, edges]);
+  const onNodesChange = useCallback(
+    (changes: NodeChange<PlaylistNode>[]) => {
+      const positions = changes.filter((change) => change.type === 'position');
+      if (positions.length === 0) return;
+      let shown = positions;
+      if (positions.length > 1 && positions.every((change) => change.dragging)) {
+        // A step of a group drag: those out of sight keep their node until the drag's last step.
+        const { documentNodes: from, nodes: drawnNodes, edges: drawnEdges } = latest.current;
+        const made = groupSight.current;
+        if (made?.from !== from || made.edges !== drawnEdges || !made.sight.fits(positions)) {
+          const drawnAt = new Map(drawnNodes.map((node) => [node.id, node.position]));
+          groupSight.current = { from, edges: drawnEdges, sight: new GroupDragSight(positions, drawnAt, drawnEdges) };
+        }
+        shown = groupSight.current!.sight.step(positions, viewWithMargin(flow.getState()), grabbed.current);
+      } else {
+        groupSight.current = null;
+      }
+      // The toolkit draws every node marked as dragged, in view or not: only the grabbed one
+      // is marked, so that dragging a selection of thousands draws those in view alone.
+      const moves = shown.map((change) => (change.dragging && change.id !== grabbed.current ? { ...change, dragging: false } : change));
+      setDrawn((current) => ({ from: current.from, nodes: applyNodeChanges(moves, current.nodes) }));
+    },
+    [flow],
+  );
   const onNodeDragStart: OnNodeDrag<PlaylistNode> = useCallback((_, node) => {
     grabbed.current = node.id;
+    groupSight.current = null;
   }, []);
-  return { nodes: drawn.from === documentNodes ? drawn.nodes : documentNodes, onNodesChange, onNodeDragStart };
+  return { nodes, onNodesChange, onNodeDragStart };
+}
+
+/**
+ * The part of the plane in view, widened by half the view on each side: a node just beyond
+ * the edge of the view is moved too, so a pan during a group drag shows it at its moved place.
+ */
+function viewWithMargin({ transform, width, height }: { transform: [number, number, number]; width: number; height: number }): Box {
+  const [x, y, zoom] = transform;
+  const left = -x / zoom;
+  const top = -y / zoom;
+  const across = width / zoom;
+  const down = height / zoom;
+  return { left: left - across / 2, top: top - down / 2, right: left + across * 1.5, bottom: top + down * 1.5 };
 }
 
 /**
@@ -110,8 +149,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
   const area = useRef<HTMLDivElement>(null);
   const model = useCanvasModel();
   const documentNodes = useEditor(model.nodes);
-  const { nodes, onNodesChange, onNodeDragStart } = useDrawnNodes(documentNodes);
   const edges = useEditor(model.edges);
+  const { nodes, onNodesChange, onNodeDragStart } = useDrawnNodes(documentNodes, edges.records);
   // For the fits that run later; a render may be thrown away, so it is taken on commit.
   const latestNodes = useRef(nodes);
   useLayoutEffect(() => {

@@ -6,7 +6,7 @@ import type { Box } from './edgeGeometry';
 import type { EdgeList } from './flowElements';
 
 /** How far beyond its two nodes an edge may reach: loops and fanned curves bow out. */
-const EDGE_REACH = 240;
+export const EDGE_REACH = 240;
 
 /** An edge with the box it can be drawn in. */
 export interface PlacedEdge extends Box {
