@@ -8,7 +8,12 @@ probes of the Chromium benchmarks (bench/ui/canvas_bench.mjs, bench/ui/edit_benc
      the frame it is drawn in (median of each run); at 2,000 also the whole selection after
      Select all (Ctrl+A on the canvas), dragged by the same node in the same window right
      after, and its ratio to one node (as bench/ui/selection_bench.mjs in Chromium);
-  3. an edit, 2,000 items against 10, sizes alternating run by run: (a) another jump_to
+  3. work on a group: after the whole-selection drag at 2,000 items, every `next` cleared
+     and Edit -> Link in order chosen, from the click to the frame after the one that shows
+     the links, against two frames plus the live check (timed alone in the page); at 500
+     items, every item deleted and the 500 files dropped again in one drop, from the drop
+     to the frame after, against opening the 500 items (figure 1);
+  4. an edit, 2,000 items against 10, sizes alternating run by run: (a) another jump_to
      chosen in the inspector's select, (b) elapsed_ms typed key by key; from the input
      event to the end of the next frame.
 Prints the median of the runs' figures and their spread [min-max], and the goals.
@@ -151,6 +156,53 @@ class Window:
             raise AssertionError(f'{moved} nodes moved, not {expected}')
         return statistics.median(samples), split(parts)
 
+    # Work on a group -----------------------------------------------------------------
+
+    def link_in_order(self):
+        """Link in order on every item, none of which has a `next`, from the Edit menu: the
+        time from the click to the frame after the one that shows it, and the live check alone."""
+        return self.driver.run(
+            'const editor = window.brivoEditor;'
+            'const ids = editor.state().document.playlist.map((item) => item.id);'
+            'editor.apply("updateFieldsOfMany", ids, {next: undefined});'
+            'editor.apply("selectAll");' + WAIT_FRAMES +
+            'const button = (selector, text) => [...document.querySelectorAll(selector)].find((b) => b.textContent === text);'
+            'button(".menu-bar__label", "Edit").click();' + WAIT_FRAMES +
+            'const started = performance.now();'
+            'button(".menu-bar__dropdown button", "Link in order").click();'
+            'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));'
+            'const ms = performance.now() - started;'
+            'const linked = editor.state().document.playlist.filter((item) => item.next).length;'
+            'if (linked !== ids.length - 1) throw new Error(`Link in order linked ${linked} of ${ids.length}`);'
+            'const checks = [];'
+            'for (let i = 0; i < 15; i++) { const t = performance.now(); editor.issues(); checks.push(performance.now() - t); }'
+            'checks.sort((a, b) => a - b);'
+            'return [ms, checks[7]];')
+
+    def drop_again(self):
+        """Every item deleted, then all their files dropped in one drop, as the library's
+        drag of a selection carries them: from the drop to the frame after the one that
+        shows them."""
+        return self.driver.run(
+            'const editor = window.brivoEditor;'
+            'const items = editor.state().document.playlist;'
+            'const payloads = items.map((item) => ({relativePath: item.file, kind: item.type}));'
+            'editor.apply("deleteItems", items.map((item) => item.id));' + WAIT_FRAMES +
+            'const area = document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
+            'const data = new DataTransfer();'
+            'data.setData("application/brivo-item", JSON.stringify({...payloads[0], items: payloads}));'
+            'const options = {bubbles: true, cancelable: true, dataTransfer: data,'
+            '  clientX: area.left + 40, clientY: area.top + 40};'
+            'const target = document.querySelector(".react-flow__pane") ?? document.querySelector(".canvas-panel__dropzone");'
+            'target.dispatchEvent(new DragEvent("dragover", options));'
+            'const started = performance.now();'
+            'target.dispatchEvent(new DragEvent("drop", options));'
+            'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));'
+            'const ms = performance.now() - started;'
+            'const placed = editor.state().document.playlist.length;'
+            'if (placed !== payloads.length) throw new Error(`the drop placed ${placed} of ${payloads.length}`);'
+            'return ms;')
+
     # An edit ------------------------------------------------------------------------
 
     def take(self):
@@ -235,6 +287,10 @@ def measure_once(app, env, material, run, runs, figures, group_drag_only=False):
             figures[f'drag {count}'], figures[f'drag {count} split'] = window.drag(spec['dragged'])
             if count == 2000:
                 figures['group 2000'], figures['group 2000 split'] = window.drag(spec['dragged'], True)
+                if not group_drag_only:
+                    figures['link 2000'], figures['live check 2000'] = window.link_in_order()
+            elif count == 500 and not group_drag_only:
+                figures['drop 500'] = window.drop_again()
         for spec in [] if group_drag_only else material['edit']:
             count = spec['count']
             (figures[f'choose {count}'], figures[f'choose {count} split'],
@@ -278,6 +334,9 @@ ROWS = [
     ('open 2000', 'open: 2,000 items, 2,400 edges, to painted', None),
     ('drag 2000', 'drag: per step among 2,000', None),
     ('group 2000', 'drag: all 2,000 selected, per step', None),
+    ('link 2000', 'Link in order, 2,000 items', None),
+    ('live check 2000', 'the live check alone, 2,000 items', None),
+    ('drop 500', 'a drop of 500 files, to painted', None),
     ('choose 10', 'edit (a) jump_to chosen, 10 items', None),
     ('choose 2000', 'edit (a) jump_to chosen, 2,000 items', 2 * FRAME_MS),
     ('type 10', 'edit (b) elapsed_ms typed, 10 items', None),
@@ -316,6 +375,15 @@ def report(desktop, chromium, variants):
             per_run = [group / one for group, one in zip(figs['group 2000'], figs['drag 2000'])]
             ratios.append(f'whole selection/one node at 2,000 {ratio:.2f}x (per run [{min(per_run):.2f}-'
                           f'{max(per_run):.2f}]; goal <= 1.5x, {"met" if ratio <= 1.5 else "NOT met"})')
+        if 'link 2000' in figs and 'live check 2000' in figs:
+            per_run = [link / (2 * FRAME_MS + check) for link, check in zip(figs['link 2000'], figs['live check 2000'])]
+            ratio = statistics.median(per_run)
+            ratios.append(f'Link in order/(2 frames + live check) {ratio:.2f}x (per run [{min(per_run):.2f}-'
+                          f'{max(per_run):.2f}]; goal <= 1x, {"met" if ratio <= 1 else "NOT met"})')
+        if 'drop 500' in figs and 'open 500' in figs:
+            ratio = statistics.median(figs['drop 500']) / statistics.median(figs['open 500'])
+            ratios.append(f'drop of 500 files/opening 500 items {ratio:.2f}x (goal <= 1.5x, '
+                          f'{"met" if ratio <= 1.5 else "NOT met"})')
         print(f'  desktop {name}: ' + '; '.join(verdicts + ratios))
     print('where a step goes, medians: event to the frame\'s start (handlers, React, waiting for the frame)'
           ' + the frame (animation frame callbacks to its end: style, layout, paint)')
