@@ -14,19 +14,16 @@ import {
 import type { NodeChange, NodeMouseHandler, OnNodeDrag } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { DragEvent, KeyboardEvent, MouseEvent, PointerEvent } from 'react';
+import type { DragEvent } from 'react';
 
-import { createItems, moveItems, selectAll, selectMany, toggleSelected } from '../editor/groupOperations';
-import { deleteSelection } from '../editor/groupFlows';
-import { createItem, moveItem, select, updateFields } from '../editor/operations';
+import { createItems, moveItems, toggleSelected } from '../editor/groupOperations';
+import { createItem, moveItem, select } from '../editor/operations';
 import { useEditor, useEditorStore } from '../editor/useEditor';
-import { useHost } from '../host/HostContext';
 import { readDragPayloads } from '../playlist/dragPayload';
-import { createStore } from '../state/store';
 import { useCanvasModel } from './canvasModel';
 import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
-import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE, leavingPoint } from './CanvasNode';
+import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
 import type { Rect, Size, ViewRequest, Viewport, ZoomLimits } from './fit';
@@ -34,17 +31,13 @@ import { EdgeLayer } from './EdgeLayer';
 import type { Box } from './edgeGeometry';
 import { GestureOverlay } from './GestureOverlay';
 import { GroupDragSight } from './groupDrag';
-import type { Gesture } from './GestureOverlay';
-import { DROP_SPACING, boxBetween, canvasKeyAction, idsInBox, isTextEntry, nodeAt, restingPlaces, selectionMovedBy } from './gestures';
+import { DROP_SPACING, restingPlaces } from './gestures';
 import { LinkStartContext } from './linkStart';
-import type { StartLink } from './linkStart';
+import { useCanvasGestures } from './useCanvasGestures';
 
 const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
 
 const HINT = 'Drag files from the Library to place them here';
-
-/** How far the pointer must travel before a press on the plane or a dot counts as a drag. */
-const DRAG_DISTANCE = 4;
 
 /**
  * The node list as drawn: the document's nodes, except that a node being dragged moves
@@ -198,15 +191,6 @@ export const CanvasPlane = memo(function CanvasPlane() {
       ),
     [store],
   );
-  // A selection box ends with a click on the plane, which must not clear what it chose.
-  const boxJustDrawn = useRef(false);
-  const onPaneClick = useCallback(() => {
-    if (boxJustDrawn.current) {
-      boxJustDrawn.current = false;
-      return;
-    }
-    store.update((state) => select(state, null));
-  }, [store]);
   // The toolkit drags every selected node along with a selected one, and only the node itself otherwise.
   const onNodeDragStop: OnNodeDrag<PlaylistNode> = useCallback(
     (_, node, dragged) =>
@@ -235,138 +219,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
     [flow, store],
   );
 
-  const gesture = useMemo(() => createStore<Gesture | null>(null), []);
-  const localPoint = useCallback((client: { x: number; y: number }) => {
-    const bounds = area.current?.getBoundingClientRect();
-    return bounds ? { x: client.x - bounds.left, y: client.y - bounds.top } : client;
-  }, []);
-  /** Follows the pointer until the button is let go (`true`) or the gesture is given up (`false`). */
-  const follow = useCallback(
-    (onMove: (client: { x: number; y: number }) => void, onEnd: (done: boolean, client: { x: number; y: number }) => void) => {
-      const move = (event: globalThis.PointerEvent) => onMove({ x: event.clientX, y: event.clientY });
-      const end = (event: globalThis.PointerEvent) => finish(event.type === 'pointerup', { x: event.clientX, y: event.clientY });
-      const key = (event: globalThis.KeyboardEvent) => {
-        if (event.key !== 'Escape') return;
-        // Gives up the gesture only: the selection stays.
-        event.stopPropagation();
-        finish(false, { x: 0, y: 0 });
-      };
-      function finish(done: boolean, client: { x: number; y: number }) {
-        window.removeEventListener('pointermove', move);
-        window.removeEventListener('pointerup', end);
-        window.removeEventListener('pointercancel', end);
-        window.removeEventListener('keydown', key, true);
-        gesture.update(() => null);
-        onEnd(done, client);
-      }
-      window.addEventListener('pointermove', move);
-      window.addEventListener('pointerup', end);
-      window.addEventListener('pointercancel', end);
-      window.addEventListener('keydown', key, true);
-    },
-    [gesture],
-  );
-
-  // Shift+drag on the empty plane draws a selection box instead of moving the view; the
-  // toolkit's pan never hears of the press.
-  const onPointerDownCapture = useCallback(
-    (event: PointerEvent) => {
-      const element = area.current;
-      if (element && !isTextEntry(event.target) && !element.contains(document.activeElement)) element.focus({ preventScroll: true });
-      const target = event.target as Element;
-      if (!event.shiftKey || event.button !== 0 || !target.classList.contains('react-flow__pane')) return;
-      event.stopPropagation();
-      event.preventDefault();
-      const start = { x: event.clientX, y: event.clientY };
-      let moved = false;
-      follow(
-        (client) => {
-          moved ||= Math.hypot(client.x - start.x, client.y - start.y) > DRAG_DISTANCE;
-          if (moved) gesture.update(() => ({ kind: 'box', box: boxBetween(localPoint(start), localPoint(client)) }));
-        },
-        (done, client) => {
-          if (!done || !moved) return;
-          // The click that follows the release comes before any timer; a box let go over a node has none.
-          boxJustDrawn.current = true;
-          setTimeout(() => (boxJustDrawn.current = false), 0);
-          const box = boxBetween(flow.screenToFlowPosition(start, { snapToGrid: false }), flow.screenToFlowPosition(client, { snapToGrid: false }));
-          const ids = idsInBox(latestNodes.current, box);
-          store.update((state) => selectMany(state, ids, true));
-        },
-      );
-    },
-    [flow, follow, gesture, localPoint, store],
-  );
-  // The toolkit's pan listens for the mouse press, not the pointer's: it is held back too.
-  const onMouseDownCapture = useCallback((event: MouseEvent) => {
-    const target = event.target as Element;
-    if (event.shiftKey && event.button === 0 && target.classList.contains('react-flow__pane')) event.stopPropagation();
-  }, []);
-
-  const startLink: StartLink = useCallback(
-    (nodeKey, event) => {
-      const from = latestNodes.current.find((node) => node.id === nodeKey);
-      if (event.button !== 0 || !from) return;
-      event.preventDefault();
-      event.stopPropagation();
-      const start = { x: event.clientX, y: event.clientY };
-      const source = localPoint(flow.flowToScreenPosition(leavingPoint(from.position)));
-      let moved = false;
-      let over: PlaylistNode | null = null;
-      follow(
-        (client) => {
-          moved ||= Math.hypot(client.x - start.x, client.y - start.y) > DRAG_DISTANCE;
-          over = nodeAt(latestNodes.current, flow.screenToFlowPosition(client, { snapToGrid: false }));
-          let target: Rect | null = null;
-          if (over) {
-            const { zoom } = flow.getViewport();
-            target = { ...localPoint(flow.flowToScreenPosition(over.position)), width: NODE_WIDTH * zoom, height: NODE_HEIGHT * zoom };
-          }
-          if (moved) gesture.update(() => ({ kind: 'link', from: source, to: localPoint(client), target }));
-        },
-        (done) => {
-          const reached: PlaylistNode | null = over;
-          if (!done || !moved || reached === null) return;
-          store.update((state) => updateFields(state, from.data.label, { next: reached.data.label }));
-        },
-      );
-    },
-    [flow, follow, gesture, localPoint, store],
-  );
-
-  const host = useHost();
-  const asking = useRef(false);
-  // The canvas's own keys; a text field keeps its keys to itself.
-  const onKeyDownCapture = useCallback(
-    (event: KeyboardEvent) => {
-      if (isTextEntry(event.target)) return;
-      const action = canvasKeyAction(event);
-      if (!action) return;
-      // Ahead of the toolkit, whose focused node would move by the arrow keys on its own.
-      event.preventDefault();
-      event.stopPropagation();
-      switch (action.kind) {
-        case 'select all':
-          store.update(selectAll);
-          return;
-        case 'select none':
-          store.update((state) => select(state, null));
-          return;
-        case 'move': {
-          const moves = selectionMovedBy(latestNodes.current, action.dx, action.dy);
-          store.update((state) => moveItems(state, moves));
-          return;
-        }
-        case 'delete':
-          if (asking.current || store.get().selectedIds.size === 0) return;
-          asking.current = true;
-          void deleteSelection({ current: store.get, update: store.update, messageBox: (box) => host.messageBox(box) }).finally(
-            () => (asking.current = false),
-          );
-      }
-    },
-    [host, store],
-  );
+  const { gesture, startLink, onPaneClick, areaHandlers } = useCanvasGestures(area, latestNodes);
 
   const empty = nodes.length === 0;
   return (
@@ -376,59 +229,57 @@ export const CanvasPlane = memo(function CanvasPlane() {
       tabIndex={0}
       onDragOver={onDragOver}
       onDrop={onDrop}
-      onPointerDownCapture={onPointerDownCapture}
-      onMouseDownCapture={onMouseDownCapture}
-      onKeyDownCapture={onKeyDownCapture}
+      {...areaHandlers}
     >
       <LinkStartContext.Provider value={startLink}>
-      {initialViewport !== null && (
-        <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
-          defaultViewport={initialViewport}
-          nodes={nodes}
-          nodeTypes={nodeTypes}
-          onNodesChange={onNodesChange}
-          onNodeClick={onNodeClick}
-          onPaneClick={onPaneClick}
-          onNodeDragStart={onNodeDragStart}
-          onNodeDragStop={onNodeDragStop}
-          onInit={onInit}
-          onlyRenderVisibleElements
-          minZoom={lowestZoom}
-          maxZoom={CANVAS_ZOOM.max}
-          panOnScroll
-          panOnScrollSpeed={0.5}
-          zoomOnScroll={false}
-          zoomOnPinch
-          zoomOnDoubleClick
-          nodesConnectable={false}
-          connectOnClick={false}
-          elementsSelectable={false}
-          edgesFocusable={false}
-          edgesReconnectable={false}
-          deleteKeyCode={null}
-          selectionKeyCode={null}
-          multiSelectionKeyCode={null}
-          proOptions={{ hideAttribution: true }}
-        >
-          {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
-          <EdgeLabelRenderer>
-            <EdgeLayer edges={edges} nodes={nodes} />
-          </EdgeLabelRenderer>
-          <ArrowheadDefinitions />
-          {showOverview && <MiniMap className="canvas-panel__overview" pannable zoomable ariaLabel="Overview" />}
-          <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
-          <Controls showFitView={false} showInteractive={false}>
-            <ControlButton
-              className="react-flow__controls-fitview"
-              title="Fit View"
-              aria-label="Fit View"
-              onClick={() => fit(latestNodes.current, 'fit button')}
-            >
-              <FitIcon />
-            </ControlButton>
-          </Controls>
-        </ReactFlow>
-      )}
+        {initialViewport !== null && (
+          <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
+            defaultViewport={initialViewport}
+            nodes={nodes}
+            nodeTypes={nodeTypes}
+            onNodesChange={onNodesChange}
+            onNodeClick={onNodeClick}
+            onPaneClick={onPaneClick}
+            onNodeDragStart={onNodeDragStart}
+            onNodeDragStop={onNodeDragStop}
+            onInit={onInit}
+            onlyRenderVisibleElements
+            minZoom={lowestZoom}
+            maxZoom={CANVAS_ZOOM.max}
+            panOnScroll
+            panOnScrollSpeed={0.5}
+            zoomOnScroll={false}
+            zoomOnPinch
+            zoomOnDoubleClick
+            nodesConnectable={false}
+            connectOnClick={false}
+            elementsSelectable={false}
+            edgesFocusable={false}
+            edgesReconnectable={false}
+            deleteKeyCode={null}
+            selectionKeyCode={null}
+            multiSelectionKeyCode={null}
+            proOptions={{ hideAttribution: true }}
+          >
+            {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
+            <EdgeLabelRenderer>
+              <EdgeLayer edges={edges} nodes={nodes} />
+            </EdgeLabelRenderer>
+            <ArrowheadDefinitions />
+            {showOverview && <MiniMap className="canvas-panel__overview" pannable zoomable ariaLabel="Overview" />}
+            <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
+            <Controls showFitView={false} showInteractive={false}>
+              <ControlButton
+                className="react-flow__controls-fitview"
+                title="Fit View"
+                aria-label="Fit View"
+                onClick={() => fit(latestNodes.current, 'fit button')}
+              >
+                <FitIcon />
+              </ControlButton>
+            </Controls>
+          </ReactFlow>
+        )}
       </LinkStartContext.Provider>
       <GestureOverlay gesture={gesture} />
       {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
