@@ -89,6 +89,23 @@ export function watchHostPlaylistAnswer() {
 }
 
 // The same probes as script texts, for a runner that cannot pass functions to the page.
+/**
+ * A new page of the editor on `root`, chosen from the start screen, with the probes on:
+ * the page, and the time from the playlist's answer to every node and edge in view drawn.
+ */
+export async function openProbedEditor(browser, host, root) {
+  const page = await browser.context.newPage();
+  await page.addInitScript(installCanvasInViewCheck);
+  await page.addInitScript(installProbes);
+  await page.addInitScript(watchPlaylistAnswer);
+  await page.goto(host.url);
+  await page.locator('.play-root-picker__card').waitFor();
+  await host.pick({ path: root });
+  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
+  await page.waitForFunction(() => window.__bench.drawnAt !== null, null, { timeout: 180_000, polling: 50 });
+  return { page, ms: await page.evaluate(() => window.__bench.drawnAt) };
+}
+
 export const CANVAS_PROBE_SCRIPT = `(${installProbes})();`;
 export const CANVAS_IN_VIEW_SCRIPT = `(${installCanvasInViewCheck})();`;
 export const HOST_PLAYLIST_ANSWER_SCRIPT = `(${watchHostPlaylistAnswer})();`;

@@ -14,8 +14,7 @@
 import { rmSync, writeFileSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost, temporaryFolder } from '../../ui/e2e/support/harness.mjs';
-import { installCanvasInViewCheck } from './canvasInView.mjs';
-import { installProbes, timedDragSteps, watchPlaylistAnswer } from './canvasProbe.mjs';
+import { installProbes, openProbedEditor, timedDragSteps } from './canvasProbe.mjs';
 import { buildPlainFlowPage, routePlainFlowPage } from './plainFlowPage.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
@@ -42,19 +41,6 @@ async function dragSteps(page, element) {
 }
 
 const frameSettle = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
-
-async function openInEditor(browser, host, root) {
-  const page = await browser.context.newPage();
-  await page.addInitScript(installCanvasInViewCheck);
-  await page.addInitScript(installProbes);
-  await page.addInitScript(watchPlaylistAnswer);
-  await page.goto(host.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await host.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-  const ms = await waitDrawn(page);
-  return { page, ms };
-}
 
 async function editorDrag(page, id) {
   await page.evaluate((target) => window.brivoEditor.apply('focusItem', target, performance.now()), id);
@@ -114,7 +100,7 @@ async function measure(browser, host, count, runs) {
   let fitZoom = null;
   try {
     for (let run = 0; run < runs; run++) {
-      const ours = await openInEditor(browser, host, root);
+      const ours = await openProbedEditor(browser, host, root);
       open.ours.push(ours.ms);
       const size = await ours.page.locator('.canvas-panel__dropzone').evaluate((el) => ({ width: el.clientWidth, height: el.clientHeight }));
       fitZoom = await ours.page.evaluate(() => new DOMMatrix(getComputedStyle(document.querySelector('.react-flow__viewport')).transform).a);

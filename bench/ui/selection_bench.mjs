@@ -10,8 +10,7 @@
 import { rmSync } from 'node:fs';
 
 import { launchChromium, makePlayRoot, startWebHost } from '../../ui/e2e/support/harness.mjs';
-import { installCanvasInViewCheck } from './canvasInView.mjs';
-import { installProbes, timedDragSteps, watchPlaylistAnswer } from './canvasProbe.mjs';
+import { openProbedEditor, timedDragSteps } from './canvasProbe.mjs';
 import { generatedPlaylist, mediaFiles } from './playlistData.mjs';
 
 const RUNS = Number(process.env.BRIVO_BENCH_RUNS ?? 3);
@@ -24,19 +23,6 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 const settle = (page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
-
-async function open(browser, host, root) {
-  const page = await browser.context.newPage();
-  await page.addInitScript(installCanvasInViewCheck);
-  await page.addInitScript(installProbes);
-  await page.addInitScript(watchPlaylistAnswer);
-  await page.goto(host.url);
-  await page.locator('.play-root-picker__card').waitFor();
-  await host.pick({ path: root });
-  await page.getByRole('button', { name: 'Choose play-root folder…' }).click();
-  await page.waitForFunction(() => window.__bench.drawnAt !== null, null, { timeout: 180_000, polling: 50 });
-  return page;
-}
 
 /** Drags the node of `id` by DRAG_STEPS timed steps; the median step, and how many items moved. */
 async function drag(page, id) {
@@ -69,7 +55,7 @@ const all = [];
 const drops = { one: [], all: [] };
 try {
   for (let run = 0; run < RUNS; run++) {
-    const page = await open(browser, host, root);
+    const { page } = await openProbedEditor(browser, host, root);
     // One node among 2,000, brought into view by the editor's own focus step, then deselected.
     await page.evaluate((target) => window.brivoEditor.apply('focusItem', target, performance.now()), dragged);
     await settle(page);
