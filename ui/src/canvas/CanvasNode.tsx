@@ -41,7 +41,8 @@ export const PLAYLIST_NODE_TYPE = 'playlistItem';
 
 export type PlaylistNode = Node<PlaylistNodeData, typeof PLAYLIST_NODE_TYPE>;
 
-// Every node has the same size, fixed by the style sheet (the label keeps to one line),
+// Every node has the same size, fixed by the style sheet (the id and the file name below it
+// keep to one line each, the picture giving the second line its room),
 // so the canvas knows it before the browser lays anything out and can draw edges and fit
 // the view in the first frame.
 export const NODE_WIDTH = 132;
