@@ -101,12 +101,14 @@ describe('references that name no item', () => {
 
 describe('what a node shows', () => {
   it('cuts a long id in its middle keeping its end, and names a file that differs from the id on a second line', async () => {
+    const rightToLeft = 'סרטון פתיחה ארוך מאוד 01';
     const files = ['videos/03 Founders.webm', 'videos/R03-17 closing words of the founders.webm', 'videos/b.mp4'];
     const doc = playlistText('03 Founders.webm(2)', [
       video('03 Founders.webm(2)', { file: 'videos/03 Founders.webm', next: 'R03-17' }),
       video('03 Founders.webm(3)', { file: 'videos/03 Founders.webm', next: 'b.mp4' }),
       video('R03-17', { file: 'videos/R03-17 closing words of the founders.webm', next: 'b.mp4' }),
       video('b.mp4', { next: '03 Founders.webm(2)' }),
+      video(rightToLeft, { file: 'videos/b.mp4', next: 'b.mp4' }),
     ]);
     for (const colorScheme of ['light', 'dark']) {
       const { page, done } = await openEditor(files, doc, { colorScheme });
@@ -125,6 +127,12 @@ describe('what a node shows', () => {
       assert.deepEqual(twins.map((one) => one.file), ['03 Founders.webm', '03 Founders.webm']);
       assert.deepEqual(await look('R03-17'), { end: null, startCut: false, file: 'R03-17 closing words of the founders.webm' });
       assert.equal((await look('b.mp4')).file, null);
+      // A right-to-left name keeps its end on the left.
+      const sides = await node(page, rightToLeft).evaluate((element) => {
+        const box = (selector) => element.querySelector(`.canvas-node__label ${selector}`).getBoundingClientRect();
+        return { end: box('.middle-cut__end').right, start: box('.middle-cut__start').left };
+      });
+      assert.ok(sides.end <= sides.start + 0.5, JSON.stringify(sides));
       // Nothing of the second line spills out of the node.
       const inside = await node(page, 'R03-17').evaluate((element) => {
         const frame = element.querySelector('.canvas-node').getBoundingClientRect();

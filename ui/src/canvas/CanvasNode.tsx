@@ -107,30 +107,30 @@ function VideoPicture({ mediaSrc }: { mediaSrc: string }) {
 /** How many characters at its end a name that is too long keeps: "03 Found…webm(2)". */
 export const KEPT_END = 7;
 
+// A name whose first letter is of a right-to-left script reads from the right: its end
+// then stands on the left.
+const RIGHT_TO_LEFT_FIRST = /^\P{L}*[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}]/u;
+
 /**
  * A name on one line that, when too long, is cut in its middle: the start gives way to
  * an ellipsis and the last characters stay, since names made from one file differ at
  * their end. The style sheet does the cutting, so nothing is measured; both parts
  * together read as the whole name.
  */
-export function MiddleCut({ text }: { text: string }) {
+function MiddleCut({ text, className }: { text: string; className: string }) {
   const chars = Array.from(text);
-  if (chars.length <= KEPT_END * 2) {
-    return (
-      <span className="middle-cut__start">
-        <ShownName text={text} />
-      </span>
-    );
-  }
+  const cut = chars.length > KEPT_END * 2;
   return (
-    <>
+    <div className={`${className} middle-cut`} title={shownName(text)} dir={RIGHT_TO_LEFT_FIRST.test(text) ? 'rtl' : undefined}>
       <span className="middle-cut__start">
-        <ShownName text={chars.slice(0, -KEPT_END).join('')} />
+        <ShownName text={cut ? chars.slice(0, -KEPT_END).join('') : text} />
       </span>
-      <span className="middle-cut__end">
-        <ShownName text={chars.slice(-KEPT_END).join('')} />
-      </span>
-    </>
+      {cut && (
+        <span className="middle-cut__end">
+          <ShownName text={chars.slice(-KEPT_END).join('')} />
+        </span>
+      )}
+    </div>
   );
 }
 
@@ -147,14 +147,8 @@ function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />
       {itemType === VIDEO_TYPE ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
-      <div className="canvas-node__label middle-cut" title={shownName(label)}>
-        <MiddleCut text={label} />
-      </div>
-      {fileName !== null && (
-        <div className="canvas-node__file middle-cut" title={shownName(fileName)}>
-          <MiddleCut text={fileName} />
-        </div>
-      )}
+      <MiddleCut text={label} className="canvas-node__label" />
+      {fileName !== null && <MiddleCut text={fileName} className="canvas-node__file" />}
       {isPlayStart && <span className="canvas-node__badge canvas-node__badge--start">▶ start</span>}
       {isReversePaired && <span className="canvas-node__badge canvas-node__badge--reverse">⏪ reverse</span>}
       {missing.length > 0 && <MissingStubs missing={missing} />}
