@@ -268,9 +268,9 @@ describe('the inspector in the browser', () => {
     const { page, done } = await openEditor(root);
     await selectItem(page, 'a.mp4');
     assert.equal(await field(page, 'timeout (s)').count(), 0);
-    assert.equal(await dropdown(page, 'next').evaluate((select) => select.selectedOptions[0].textContent), '(loop — no next)');
+    assert.equal(await dropdown(page, 'next').evaluate((select) => select.selectedOptions[0].textContent), 'gone.mp4 (no such item)');
     const jump = dropdown(page, 'jump_to');
-    assert.equal(await jump.evaluate((select) => select.selectedOptions[0].textContent), '(choose target)');
+    assert.equal(await jump.evaluate((select) => select.selectedOptions[0].textContent), 'gone.mp4 (no such item)');
     assert.equal(await inspector(page).locator('.inspector-trigger-row--invalid').count(), 0);
     assert.equal(await field(page, 'elapsed_ms').inputValue(), '9223372036854775807');
     assert.equal(await field(page, 'send').inputValue(), '300');

@@ -22,13 +22,27 @@ export interface PlaylistNodeData extends Record<string, unknown> {
   /** The item has a non-empty `reversed_file`. */
   readonly isReversePaired: boolean;
   readonly isSelected: boolean;
+  /** The file's name, when it differs from the id. */
+  readonly fileName: string | null;
+  /** The item's references that name no item, each drawn as a stub. */
+  readonly missing: readonly MissingTarget[];
+}
+
+/** A `next` or serial trigger's target that names no item. */
+export interface MissingTarget {
+  readonly kind: 'next' | 'serial';
+  /** The text stored. */
+  readonly name: string;
+  /** The trigger's receive byte; null for `next`. */
+  readonly receive: string | null;
 }
 
 export const PLAYLIST_NODE_TYPE = 'playlistItem';
 
 export type PlaylistNode = Node<PlaylistNodeData, typeof PLAYLIST_NODE_TYPE>;
 
-// Every node has the same size, fixed by the style sheet (the label keeps to one line),
+// Every node has the same size, fixed by the style sheet (the id and the file name below it
+// keep to one line each, the picture giving the second line its room),
 // so the canvas knows it before the browser lays anything out and can draw edges and fit
 // the view in the first frame.
 export const NODE_WIDTH = 132;
@@ -90,24 +104,78 @@ function VideoPicture({ mediaSrc }: { mediaSrc: string }) {
   return <Picture src={thumbnail.url} />;
 }
 
+/** How many characters at its end a name that is too long keeps: "03 Found…webm(2)". */
+export const KEPT_END = 7;
+
+// A name whose first letter is of a right-to-left script reads from the right: its end
+// then stands on the left.
+const RIGHT_TO_LEFT_FIRST = /^\P{L}*[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}]/u;
+
+/**
+ * A name on one line that, when too long, is cut in its middle: the start gives way to
+ * an ellipsis and the last characters stay, since names made from one file differ at
+ * their end. The style sheet does the cutting, so nothing is measured; both parts
+ * together read as the whole name.
+ */
+function MiddleCut({ text, className }: { text: string; className: string }) {
+  const chars = Array.from(text);
+  const cut = chars.length > KEPT_END * 2;
+  return (
+    <div className={`${className} middle-cut`} title={shownName(text)} dir={RIGHT_TO_LEFT_FIRST.test(text) ? 'rtl' : undefined}>
+      <span className="middle-cut__start">
+        <ShownName text={cut ? chars.slice(0, -KEPT_END).join('') : text} />
+      </span>
+      {cut && (
+        <span className="middle-cut__end">
+          <ShownName text={chars.slice(-KEPT_END).join('')} />
+        </span>
+      )}
+    </div>
+  );
+}
+
 /** One playlist item on the canvas: anchors, picture, label and badges. */
 function CanvasNodeView({ id, data }: NodeProps<PlaylistNode>) {
-  const { label, itemType, mediaSrc, isPlayStart, isReversePaired, isSelected } = data;
+  const { label, itemType, mediaSrc, isPlayStart, isReversePaired, isSelected, fileName, missing } = data;
   const isPlaying = usePlayingMark(id);
   let className = 'canvas-node';
   if (isPlayStart) className += ' canvas-node--play-start';
   if (isSelected) className += ' canvas-node--selected';
   if (isPlaying) className += ' canvas-node--simulator-playing';
+  if (fileName !== null) className += ' canvas-node--two-lines';
   return (
     <div className={className}>
       <Handle type="target" position={Position.Top} isConnectable={false} />
       {itemType === VIDEO_TYPE ? <VideoPicture mediaSrc={mediaSrc} /> : <Picture src={mediaSrc} />}
-      <div className="canvas-node__label" title={shownName(label)}>
-        <ShownName text={label} />
-      </div>
+      <MiddleCut text={label} className="canvas-node__label" />
+      {fileName !== null && <MiddleCut text={fileName} className="canvas-node__file" />}
       {isPlayStart && <span className="canvas-node__badge canvas-node__badge--start">▶ start</span>}
       {isReversePaired && <span className="canvas-node__badge canvas-node__badge--reverse">⏪ reverse</span>}
+      {missing.length > 0 && <MissingStubs missing={missing} />}
       <LinkDot nodeKey={id} />
+    </div>
+  );
+}
+
+/**
+ * A short dashed line for each reference that names no item, leaving the node where its
+ * links leave it, with the name it gives: a typo shows where a loop would show nothing.
+ */
+function MissingStubs({ missing }: { missing: readonly MissingTarget[] }) {
+  return (
+    <div className="canvas-node__stubs" aria-label="references that name no item">
+      {missing.map((target, at) => {
+        const what = target.kind === 'next' ? 'next' : `serial trigger ${target.receive ?? ''}`;
+        return (
+          <div key={at} className={`canvas-node__stub canvas-node__stub--${target.kind}`} title={`${what} "${shownName(target.name)}" names no item`}>
+            <span className="canvas-node__stub-line" />
+            <span className="canvas-node__stub-label">
+              {target.receive !== null && <span className="canvas-node__stub-byte">{target.receive}</span>}
+              <ShownName text={target.name} />
+            </span>
+          </div>
+        );
+      })}
     </div>
   );
 }

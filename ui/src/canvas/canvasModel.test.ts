@@ -17,6 +17,7 @@ import type { EditorState } from '../editor/state';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import { createItems, deleteSelected, moveItems, selectAll, selectMany, toggleSelected } from '../editor/groupOperations';
+import { makeResolver } from '../playlist/references';
 import { image, jumps, playlist, scanOf, video } from '../playlist/testing';
 import { createCanvasModel } from './canvasModel';
 import { NOTHING_PLACED, placeEdges } from './edgePlacement';
@@ -45,6 +46,7 @@ function fromScratch(state: EditorState) {
     positions: state.positions,
     selectedIds: state.selectedIds,
     mediaUrl,
+    resolve: makeResolver(items),
     initialLayout: () => initialLayout(state.document),
   };
   const nodes = buildNodes(sources, NO_NODES).nodes;
@@ -158,5 +160,40 @@ describe('the models after a run of edits', () => {
     expect(canvas.edges(store.get())).toBe(edges);
     expect(canvas.nodes(store.get()).map((node) => node.data.isSelected)).toEqual([true, true, true]);
     expect(canvas.nodes(store.get())[1]).toBe(nodes[1]);
+  });
+
+  it('mark the references that name no item, following edits of ids and files elsewhere', () => {
+    const doc = playlist('a', [
+      video('a', { next: 'b.mp4', serial_triggers: jumps([4, 'c'], [5, ''], [6, 'zz']) }),
+      video('b', { file: 'videos/b.mp4' }),
+      video('c', { next: 'R01-99' }),
+      video('d'),
+    ]);
+    let state = createEditorState({ scan, playlist: doc });
+    state = placeItems(state, new Map(doc.playlist.map((item, at) => [item.id, { x: at * 200, y: 0 }])));
+    const store = createEditorStore(state);
+    const canvas = createCanvasModel(createEditorModel(store), mediaUrl);
+    const nodes = () => canvas.nodes(store.get());
+    const missing = () => nodes().map((node) => node.data.missing.map((one) => `${one.receive ?? 'next'}:${one.name}`).join(' '));
+    expect(missing()).toEqual(['6:zz', '', 'next:R01-99', '']);
+    const before = nodes();
+
+    // b's file no longer carries the name a's next gives, and back.
+    store.update((s) => updateFields(s, 'b', { file: 'videos/x' }));
+    expect(missing()).toEqual(['next:b.mp4 6:zz', '', 'next:R01-99', '']);
+    expect(nodes()[3]).toBe(before[3]);
+    store.update((s) => updateFields(s, 'b', { file: 'videos/b.mp4' }));
+    expect(missing()).toEqual(['6:zz', '', 'next:R01-99', '']);
+    // An item takes the missing name.
+    store.update((s) => createItem(s, { relativePath: 'videos/R01-99', kind: 'video' }, { x: 900, y: 0 }));
+    expect(missing()).toEqual(['6:zz', '', '', '', '']);
+    expect(nodes()[3]).toBe(before[3]);
+    // A link edited to name nothing, and mended.
+    store.update((s) => updateFields(s, 'b', { next: 'nope' }));
+    expect(missing()).toEqual(['6:zz', 'next:nope', '', '', '']);
+    store.update((s) => updateFields(s, 'b', { next: 'c' }));
+    expect(missing()).toEqual(['6:zz', '', '', '', '']);
+    expect(nodes()[1]!.data).toEqual(before[1]!.data);
+    expect(nodes()).toEqual(fromScratch(store.get()).nodes);
   });
 });

@@ -6,6 +6,8 @@ import type { EditorChange } from '../editor/change';
 import { initialLayout } from '../editor/layout';
 import type { EditorModel } from '../editor/model';
 import type { EditorState } from '../editor/state';
+import { makeResolver } from '../playlist/references';
+import type { Resolver } from '../playlist/references';
 import type { PlaylistNode } from './CanvasNode';
 import { NO_EDGES, NO_NODES, buildFlowEdges, buildNodes } from './flowElements';
 import type { EdgeBuild, EdgeList, NodeBuild } from './flowElements';
@@ -40,6 +42,7 @@ export function createCanvasModel(editor: EditorModel, mediaUrl: (file: string) 
   let nodes: NodeBuild = NO_NODES;
   let edges: EdgeBuild = NO_EDGES;
   let shownEdges: EdgeList = NO_EDGES;
+  let resolve: Resolver = NO_NODES.resolve;
   const current = (state: EditorState) => {
     const change = follower.take(state);
     const { selectedId, selectedIds } = state;
@@ -49,7 +52,12 @@ export function createCanvasModel(editor: EditorModel, mediaUrl: (file: string) 
       if (touchesNodes(change)) {
         const { play_start: playStart } = state.document;
         const layout = () => initialLayout(state.document);
-        nodes = buildNodes({ items, playStart, positions: state.positions, selectedIds, mediaUrl, initialLayout: layout }, nodes);
+        // A changed id or file can make any item's reference name an item, or none; the
+        // nodes then look at every item's links again, else only at the changed items'.
+        if (change.everything || change.ids || change.files || resolve === NO_NODES.resolve) {
+          resolve = makeResolver(items.map((entry) => entry.item));
+        }
+        nodes = buildNodes({ items, playStart, positions: state.positions, selectedIds, mediaUrl, resolve, initialLayout: layout }, nodes);
       }
       if (edgesChange) {
         // A changed id or file can make any reference resolve elsewhere.

@@ -25,7 +25,7 @@ class Session {
   update(keyed: KeyedItem[], positions: Map<string, Point>): Placed {
     this.keyed = keyed;
     this.nodes = buildNodes(
-      { items: keyed, playStart: '', positions, selectedIds: new Set(), mediaUrl: (file) => file, initialLayout: () => new Map() },
+      { items: keyed, playStart: '', positions, selectedIds: new Set(), mediaUrl: (file) => file, resolve: () => 0, initialLayout: () => new Map() },
       this.nodes,
     );
     // Edits here change no id or file.

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { KeyedItem } from '../editor/model';
 import { image, jumps, video } from '../playlist/testing';
 import type { Item } from '../playlist/types';
+import { makeResolver } from '../playlist/references';
 import { NO_EDGES, NO_NODES, buildFlowEdges, buildNodes } from './flowElements';
 import type { EdgeBuild, NodeBuild, NodeSources } from './flowElements';
 
@@ -14,6 +15,7 @@ function sources(items: Item[], overrides: Partial<NodeSources> = {}): NodeSourc
     positions: new Map(items.map((item, i) => [item.id, { x: i * 10, y: 0 }])),
     selectedIds: new Set(),
     mediaUrl: (file) => `media:/root/${file}`,
+    resolve: makeResolver(items),
     initialLayout: () => new Map(),
     ...overrides,
   };
@@ -29,9 +31,9 @@ describe('canvas nodes', () => {
     const byId = (playStart: string, selectedId: string | null) =>
       buildNodes(sources(items, { playStart, selectedIds: new Set(selectedId === null ? [] : [selectedId]) }), NO_NODES).nodes.map((node) => [node.id, node.data]);
     expect(byId('intro', 'logo.png')).toEqual([
-      ['k0', { label: 'intro', itemType: 'video', mediaSrc: 'media:/root/videos/intro.mp4', isPlayStart: true, isReversePaired: true, isSelected: false }],
-      ['k1', { label: 'logo.png', itemType: 'image', mediaSrc: 'media:/root/images/logo.png', isPlayStart: false, isReversePaired: false, isSelected: true }],
-      ['k2', { label: 'odd', itemType: 'slide', mediaSrc: 'media:/root/videos/odd', isPlayStart: false, isReversePaired: false, isSelected: false }],
+      ['k0', { label: 'intro', itemType: 'video', mediaSrc: 'media:/root/videos/intro.mp4', isPlayStart: true, isReversePaired: true, isSelected: false, fileName: 'intro.mp4', missing: [] }],
+      ['k1', { label: 'logo.png', itemType: 'image', mediaSrc: 'media:/root/images/logo.png', isPlayStart: false, isReversePaired: false, isSelected: true, fileName: null, missing: [] }],
+      ['k2', { label: 'odd', itemType: 'slide', mediaSrc: 'media:/root/videos/odd', isPlayStart: false, isReversePaired: false, isSelected: false, fileName: null, missing: [] }],
     ]);
     // play_start that reaches "intro" only through its file's base name: a valid start, but no badge.
     expect(byId('intro.mp4', null).map(([, data]) => (data as { isPlayStart: boolean }).isPlayStart)).toEqual([false, false, false]);

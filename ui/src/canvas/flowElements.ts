@@ -5,12 +5,12 @@
 import type { KeyedItem } from '../editor/model';
 import type { Point } from '../editor/layout';
 import { isReversePaired } from '../playlist/itemRules';
-import { makeResolver } from '../playlist/references';
+import { editorBaseName, makeResolver } from '../playlist/references';
 import type { Resolver } from '../playlist/references';
 import type { Item } from '../playlist/types';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
 import { PLAYLIST_EDGE_TYPE } from './CanvasEdge';
-import type { PlaylistNode, PlaylistNodeData } from './CanvasNode';
+import type { MissingTarget, PlaylistNode, PlaylistNodeData } from './CanvasNode';
 import { NODE_ANCHORS, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import { bendOf, curveOffsets, edgesLeaving, offsetInFan } from './edges';
 import type { UnbentEdge } from './edges';
@@ -22,8 +22,39 @@ export interface NodeSources {
   /** Every selected item's id: each of their nodes wears the selection ring. */
   readonly selectedIds: ReadonlySet<string>;
   readonly mediaUrl: (file: string) => string;
+  /** Resolves references among the items: a new one whenever an id or a file changed. */
+  readonly resolve: Resolver;
   /** Where items without a position stand; asked only when one lacks a position. */
   initialLayout(): ReadonlyMap<string, Point>;
+}
+
+const NO_MISSING: readonly MissingTarget[] = [];
+
+/**
+ * The item's references that name no item, for the stubs its node draws: its `next`,
+ * then each serial trigger's target, in the item's order. Empty texts are no reference.
+ */
+export function missingTargets(item: Item, resolve: Resolver): readonly MissingTarget[] {
+  let missing: MissingTarget[] | null = null;
+  if (item.next && resolve(item.next) < 0) missing = [{ kind: 'next', name: item.next, receive: null }];
+  for (const trigger of item.serial_triggers) {
+    if (trigger.jump_to === '' || resolve(trigger.jump_to) >= 0) continue;
+    (missing ??= []).push({ kind: 'serial', name: trigger.jump_to, receive: String(trigger.receive) });
+  }
+  return missing ?? NO_MISSING;
+}
+
+function sameMissing(a: readonly MissingTarget[], b: readonly MissingTarget[]): boolean {
+  return (
+    a === b ||
+    (a.length === b.length && a.every((one, at) => one.kind === b[at]!.kind && one.name === b[at]!.name && one.receive === b[at]!.receive))
+  );
+}
+
+/** The file's name when the node's id does not already say it: shown on a second line. */
+function fileNameLine(item: Item): string | null {
+  const name = editorBaseName(item.file);
+  return name === item.id || name === '' ? null : name;
 }
 
 const ORIGIN: Point = { x: 0, y: 0 };
@@ -35,7 +66,9 @@ function sameData(a: PlaylistNodeData, b: PlaylistNodeData): boolean {
     a.mediaSrc === b.mediaSrc &&
     a.isPlayStart === b.isPlayStart &&
     a.isReversePaired === b.isReversePaired &&
-    a.isSelected === b.isSelected
+    a.isSelected === b.isSelected &&
+    a.fileName === b.fileName &&
+    sameMissing(a.missing, b.missing)
   );
 }
 
@@ -47,6 +80,8 @@ interface NodeSource {
   readonly isPlayStart: boolean;
   readonly isSelected: boolean;
   readonly mediaUrl: NodeSources['mediaUrl'];
+  /** The item's references that named no item. */
+  readonly missing: readonly MissingTarget[];
 }
 
 /** Whether two items draw alike as nodes: links and timings are not drawn on a node. */
@@ -81,6 +116,7 @@ export interface NodeBuild {
   readonly positions: ReadonlyMap<string, Point>;
   readonly selectedIds: ReadonlySet<string>;
   readonly mediaUrl: NodeSources['mediaUrl'];
+  readonly resolve: Resolver;
   /** Some item stood where the initial layout put it, which any edit can move. */
   readonly laidOut: boolean;
 }
@@ -93,6 +129,7 @@ export const NO_NODES: NodeBuild = {
   positions: new Map(),
   selectedIds: new Set(),
   mediaUrl: (file) => file,
+  resolve: () => -1,
   laidOut: true,
 };
 
@@ -112,7 +149,8 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     last.playStart === sources.playStart &&
     last.positions === sources.positions &&
     last.selectedIds === sources.selectedIds &&
-    last.mediaUrl === sources.mediaUrl;
+    last.mediaUrl === sources.mediaUrl &&
+    last.resolve === sources.resolve;
   const before = placesBefore(previous);
   let fallback: ReadonlyMap<string, Point> | null = null;
   const built: NodeSource[] = [];
@@ -124,13 +162,18 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
         return previous[at]!;
       }
       // An item whose links alone changed (linking a selection in order changes thousands) keeps its
-      // node, and its source too: the item it names still draws as the new one does.
+      // node, and its source too, while its links name the items they named: the item it
+      // names still draws as the new one does.
       if (entry.key === was.key && sameNodeFields(entry.item, was.item)) {
-        built.push(last.sources[at]!);
-        return previous[at]!;
+        const source = last.sources[at]!;
+        if (sameMissing(missingTargets(entry.item, sources.resolve), source.missing)) {
+          built.push(source);
+          return previous[at]!;
+        }
       }
     }
     const { key, item } = entry;
+    const missing = missingTargets(item, sources.resolve);
     let position = sources.positions.get(item.id);
     if (!position) {
       fallback ??= sources.initialLayout();
@@ -148,13 +191,14 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
       was.isPlayStart === isPlayStart &&
       was.isSelected === isSelected &&
       was.mediaUrl === sources.mediaUrl &&
+      sameMissing(was.missing, missing) &&
       was.position.x === position.x &&
       was.position.y === position.y
     ) {
       built.push(was);
       return old;
     }
-    const source: NodeSource = { item, position, isPlayStart, isSelected, mediaUrl: sources.mediaUrl };
+    const source: NodeSource = { item, position, isPlayStart, isSelected, mediaUrl: sources.mediaUrl, missing };
     built.push(source);
     const data: PlaylistNodeData = {
       label: item.id,
@@ -164,6 +208,8 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
       isPlayStart,
       isReversePaired: isReversePaired(item),
       isSelected,
+      fileName: fileNameLine(item),
+      missing,
     };
     if (old && old.position.x === position.x && old.position.y === position.y && sameData(old.data, data)) return old;
     const node: PlaylistNode = {
@@ -188,6 +234,7 @@ export function buildNodes(sources: NodeSources, last: NodeBuild): NodeBuild {
     positions: sources.positions,
     selectedIds: sources.selectedIds,
     mediaUrl: sources.mediaUrl,
+    resolve: sources.resolve,
     // Entries skipped above kept positions of their own, as they had in the last build.
     laidOut: fallback !== null,
   };

@@ -7,6 +7,12 @@ export interface DropdownOption {
   readonly label: string;
 }
 
+/** How a stored value no option carries shows; `warn` draws the box in the warning colour. */
+export interface UnmatchedLabel {
+  readonly label: string;
+  readonly warn: boolean;
+}
+
 interface DropdownProps {
   options: readonly DropdownOption[];
   /** The stored value; undefined shows the first option. */
@@ -19,6 +25,11 @@ interface DropdownProps {
    * once per filtering, so that it may read the document as it is then.
    */
   readonly filterTextOf?: () => (value: string) => string;
+  /**
+   * Given, a stored value no option carries shows as itself, with the label this gives
+   * it, instead of as the first option.
+   */
+  readonly describeUnmatched?: (stored: string) => UnmatchedLabel;
 }
 
 /** Lists with more choices than this, besides the first option, get a filter box. */
@@ -60,11 +71,12 @@ function unmatchedMarker(options: readonly DropdownOption[]): string {
 
 /**
  * A dropdown over the stored value. A stored value that matches no option (a reference
- * by base name, a deleted item, a file missing from the scan) shows as the first option
- * and stays stored. That is done with a hidden extra option carrying the first option's
- * label, so that choosing the real first option is still a change the author can make.
+ * by base name, a deleted item, a file missing from the scan) stays stored and shows as
+ * an extra option after the others, which cannot be chosen: with the label
+ * `describeUnmatched` gives it, or else hidden and carrying the first option's label, so
+ * that choosing the real first option is still a change the author can make.
  */
-export function Dropdown({ options, stored, label, onChoose, filterTextOf }: DropdownProps) {
+export function Dropdown({ options, stored, label, onChoose, filterTextOf, describeUnmatched }: DropdownProps) {
   const [query, setQuery] = useState('');
   const filtering = filterTextOf !== undefined && options.length - 1 > FILTER_FROM;
   const listed = useMemo(
@@ -74,9 +86,10 @@ export function Dropdown({ options, stored, label, onChoose, filterTextOf }: Dro
   const matched = stored === undefined || options.some((option) => option.value === stored);
   const marker = matched ? undefined : unmatchedMarker(options);
   const shown = stored === undefined ? options[0]?.value : matched ? stored : marker;
+  const described = marker !== undefined && stored !== undefined && describeUnmatched !== undefined ? describeUnmatched(stored) : null;
   const select = (
     <select
-      className="text-field inspector-field__select"
+      className={`text-field inspector-field__select${described?.warn ? ' inspector-field__select--unmatched' : ''}`}
       aria-label={label}
       value={shown ?? ''}
       onChange={(event) => {
@@ -85,11 +98,16 @@ export function Dropdown({ options, stored, label, onChoose, filterTextOf }: Dro
       }}
     >
       <OptionList options={listed} />
-      {marker !== undefined && (
-        <option value={marker} hidden disabled>
-          {shownName(options[0]?.label ?? '')}
-        </option>
-      )}
+      {marker !== undefined &&
+        (described ? (
+          <option value={marker} disabled className="inspector-field__option--unmatched">
+            {described.label}
+          </option>
+        ) : (
+          <option value={marker} hidden disabled>
+            {shownName(options[0]?.label ?? '')}
+          </option>
+        ))}
     </select>
   );
   if (!filtering) return select;

@@ -4,7 +4,7 @@ import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { selectMany } from '../editor/groupOperations';
-import { select } from '../editor/operations';
+import { select, updateFields } from '../editor/operations';
 import { createEditorState } from '../editor/state';
 import { createEditorStore } from '../editor/store';
 import type { EditorStore } from '../editor/store';
@@ -217,22 +217,50 @@ describe('inspector edits', () => {
 });
 
 describe('dropdowns over values that match no option', () => {
-  it('show the first option and keep the stored value until the author chooses', () => {
+  // "b" is an item's id, "b.mp4" its file's name, "R01-99" names nothing.
+  it.each<[string, string | undefined, string]>([
+    ['an id', 'b', 'b'],
+    ['a file name of an item', 'b.mp4', 'b.mp4'],
+    ['nothing', 'R01-99', 'R01-99 (no such item)'],
+    ['nothing, with a hidden character', 'R01\u200b99', 'R01⟨U+200B⟩99 (no such item)'],
+    ['an empty text', '', '(loop — no next)'],
+    ['no next at all', undefined, '(loop — no next)'],
+  ])('show a reference to %s as the stored text, marked when it names no item', (_, ref, shown) => {
+    const triggers = ref === undefined ? [] : jumps([1, ref]);
+    const { panel, store } = render([video('a', { next: ref, serial_triggers: triggers }), video('b', { file: 'videos/b.mp4' })], 'a');
+    const before = store.get();
+    expect(shownOption(dropdown(panel, 'next'))).toBe(shown);
+    expect(dropdown(panel, 'next').classList.contains('inspector-field__select--unmatched')).toBe(shown.endsWith('(no such item)'));
+    if (ref) expect(shownOption(dropdown(panel, 'jump_to'))).toBe(shown);
+    // Showing it changed nothing.
+    expect(store.get()).toBe(before);
+  });
+
+  it('keep the stored value until the author chooses, and a file-name target that comes to name nothing is marked', () => {
     const jumps = [{ receive: 1, jump_to: 'gone.mp4' }];
-    const { panel, item } = render(
-      [video('a.mp4', { next: 'gone.mp4', reversed_file: 'videos/old.mp4', serial_triggers: jumps })],
+    const { panel, item, store } = render(
+      [video('a.mp4', { next: 'gone.mp4', reversed_file: 'videos/old.mp4', serial_triggers: jumps }), video('b', { file: 'videos/b.mp4' })],
       'a.mp4',
     );
-    expect(shownOption(dropdown(panel, 'next'))).toBe('(loop — no next)');
-    expect(shownOption(dropdown(panel, 'jump_to'))).toBe('(choose target)');
+    expect(shownOption(dropdown(panel, 'next'))).toBe('gone.mp4 (no such item)');
+    expect(shownOption(dropdown(panel, 'jump_to'))).toBe('gone.mp4 (no such item)');
     expect(shownOption(dropdown(panel, 'reversed_file'))).toBe('a.mp4');
     expect(panel.querySelector('.inspector-trigger-row--invalid')).toBeNull();
     expect(item()).toMatchObject({ next: 'gone.mp4', reversed_file: 'videos/old.mp4', serial_triggers: jumps });
 
-    // The option that is shown can itself be chosen.
+    // Another item's file renamed to the text makes it a reference, and back.
+    const setFileOfB = (file: string) => act(() => store.update((state) => updateFields(state, 'b', { file })));
+    setFileOfB('videos/gone.mp4');
+    expect(shownOption(dropdown(panel, 'next'))).toBe('gone.mp4');
+    setFileOfB('videos/b.mp4');
+    expect(shownOption(dropdown(panel, 'next'))).toBe('gone.mp4 (no such item)');
+
+    // The first option is still a choice, and replaces the stored text.
     choose(dropdown(panel, 'next'), 0);
+    choose(dropdown(panel, 'jump_to'), 2);
     choose(dropdown(panel, 'reversed_file'), 0);
     expect('next' in item()).toBe(false);
+    expect(item().serial_triggers).toEqual([{ receive: 1, jump_to: 'b' }]);
     expect(item().reversed_file).toBe('videos/a.mp4');
   });
 });
@@ -479,10 +507,10 @@ describe('the filter box of long item lists', () => {
     expect(item().serial_triggers).toEqual(jumps([1, 'clip7']));
   });
 
-  it('shows the first option for a stored value that matches no item, and keeps it stored', () => {
+  it('keeps showing a stored value that matches no item while filtering, and keeps it stored', () => {
     const { panel, item } = render(clips(22, { next: 'gone.mp4' }), 'clip1');
     typeInto(filter(panel, 'next')!, 'clip1');
-    expect(shownOption(dropdown(panel, 'next'))).toBe('(loop — no next)');
+    expect(shownOption(dropdown(panel, 'next'))).toBe('gone.mp4 (no such item)');
     expect(item().next).toBe('gone.mp4');
   });
 });

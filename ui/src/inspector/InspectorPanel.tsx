@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 
 import { selectedIsStart, selectedItem } from '../editor/derived';
 import { setPlayStart, updateFields } from '../editor/operations';
@@ -8,7 +8,7 @@ import { ShownName } from '../names/ShownName';
 import { shownName } from '../names/nameText';
 import { imageTimeout, isImage, isReversePaired, isVideo } from '../playlist/itemRules';
 import { isUsableEntry } from '../playlist/playRoot';
-import { editorBaseName } from '../playlist/references';
+import { editorBaseName, makeResolver } from '../playlist/references';
 import type { Int, Item } from '../playlist/types';
 import type { DropdownOption } from './Dropdown';
 import { Dropdown } from './Dropdown';
@@ -21,6 +21,7 @@ import {
   NO_NEXT_LABEL,
   firstScannedVideo,
   relinkSubfolder,
+  storedReferenceLabel,
 } from './fields';
 import type { ItemEditing } from './itemEditing';
 import { NumberField } from './NumberField';
@@ -64,6 +65,29 @@ export function InspectorPanel() {
 
 const scannedVideos = (state: EditorState) => state.scan.videos;
 
+const sameTexts = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((text, at) => text === b[at]);
+
+/**
+ * The item's references that are no item's id but name one by its file's name. Only
+ * those references are resolved, and only when there are any, so that typing into a
+ * field of an item whose links are all ids costs nothing more.
+ */
+function useFileNameTargets(item: Item, ids: ReadonlySet<string>): readonly string[] {
+  const refs = [item.next ?? '', ...item.serial_triggers.map((trigger) => trigger.jump_to)].filter(
+    (ref) => ref !== '' && !ids.has(ref),
+  );
+  const key = refs.join('\u0000');
+  const select = useCallback(
+    (state: EditorState) => {
+      if (key === '') return [];
+      const resolve = makeResolver(state.document.playlist);
+      return key.split('\u0000').filter((ref) => resolve(ref) >= 0);
+    },
+    [key],
+  );
+  return useEditor(select, sameTexts);
+}
+
 // Its own component, so that only a video's fields read its length.
 function VideoTimeTriggers({ item, editing }: { item: Item; editing: ItemEditing }) {
   const length = useVideoLength(item.file);
@@ -78,6 +102,12 @@ function ItemFields({ item }: { item: Item }) {
   // The videos a reversed_file can name: not those whose names had to be repaired.
   const videos = useMemo(() => scanned.filter(isUsableEntry), [scanned]);
   const { id } = item;
+  const idSet = useMemo(() => new Set(ids), [ids]);
+  const fileNameTargets = useFileNameTargets(item, idSet);
+  const describeReference = useCallback(
+    (ref: string) => storedReferenceLabel(ref, idSet.has(ref) || fileNameTargets.includes(ref)),
+    [idSet, fileNameTargets],
+  );
 
   const editing: ItemEditing = useMemo(
     () => ({
@@ -134,6 +164,7 @@ function ItemFields({ item }: { item: Item }) {
           stored={item.next}
           label="next"
           filterTextOf={fileNameOf}
+          describeUnmatched={describeReference}
           onChoose={(next) => editing.update({ next: next === '' ? undefined : next })}
         />
       </div>
@@ -141,7 +172,13 @@ function ItemFields({ item }: { item: Item }) {
       <OptionalByte field="on_start_send" value={item.on_start_send} editing={editing} />
       <OptionalByte field="on_end_send" value={item.on_end_send} editing={editing} />
 
-      <SerialTriggers triggers={item.serial_triggers} itemOptions={itemOptions} filterTextOf={fileNameOf} editing={editing} />
+      <SerialTriggers
+        triggers={item.serial_triggers}
+        itemOptions={itemOptions}
+        filterTextOf={fileNameOf}
+        describeUnmatched={describeReference}
+        editing={editing}
+      />
 
       {isVideo(item) && (
         <>

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 
 import type { SerialTrigger } from '../playlist/types';
-import type { DropdownOption } from './Dropdown';
+import type { DropdownOption, UnmatchedLabel } from './Dropdown';
 import { Dropdown } from './Dropdown';
 import { NO_TARGET_LABEL } from './fields';
 import type { ItemEditing } from './itemEditing';
@@ -15,10 +15,12 @@ interface SerialTriggersProps {
   itemOptions: readonly DropdownOption[];
   /** What a long target list's filter also matches an item by. */
   filterTextOf: () => (value: string) => string;
+  /** How a target no option carries shows. */
+  describeUnmatched: (stored: string) => UnmatchedLabel;
   editing: ItemEditing;
 }
 
-export function SerialTriggers({ triggers, itemOptions, filterTextOf, editing }: SerialTriggersProps) {
+export function SerialTriggers({ triggers, itemOptions, filterTextOf, describeUnmatched, editing }: SerialTriggersProps) {
   const { rowKeys, change, edit } = useTriggerListEditing('serial_triggers', triggers, editing);
   const styles = serialRowStyles(triggers);
   // The row "+ add" made takes the keyboard, so the author types its byte straight away.
@@ -51,7 +53,14 @@ export function SerialTriggers({ triggers, itemOptions, filterTextOf, editing }:
             focusWhenShown={trigger === added}
             onStore={(receive) => edit(at, { receive })}
           />
-          <Dropdown options={targetOptions} stored={trigger.jump_to} label="jump_to" filterTextOf={filterTextOf} onChoose={(jump_to) => edit(at, { jump_to })} />
+          <Dropdown
+            options={targetOptions}
+            stored={trigger.jump_to}
+            label="jump_to"
+            filterTextOf={filterTextOf}
+            describeUnmatched={describeUnmatched}
+            onChoose={(jump_to) => edit(at, { jump_to })}
+          />
           <RemoveTriggerButton onRemove={() => change((list) => removeAt(list, at))} />
         </div>
       ))}

@@ -198,15 +198,17 @@ function VideoLengths({ actions }: { actions: SimulatorActions }) {
   return (
     <div className="simulator-panel__lengths">
       <div className="simulator-panel__section">Video lengths</div>
-      {files.map((file) => (
-        <LengthField
-          key={file}
-          file={file}
-          ms={typed.get(file) ?? probed.get(file) ?? DEFAULT_VIDEO_MS}
-          unknown={!typed.has(file) && probed.get(file) === null}
-          onChange={(ms) => actions.typeLength(file, ms)}
-        />
-      ))}
+      <div className="simulator-panel__length-list" role="group" aria-label="Video lengths">
+        {files.map((file) => (
+          <LengthField
+            key={file}
+            file={file}
+            ms={typed.get(file) ?? probed.get(file) ?? DEFAULT_VIDEO_MS}
+            unknown={!typed.has(file) && probed.get(file) === null}
+            onChange={(ms) => actions.typeLength(file, ms)}
+          />
+        ))}
+      </div>
       <p className="simulator-panel__note">Used from the next restart.</p>
     </div>
   );

@@ -22,6 +22,8 @@ function trace(events: readonly SimEvent[], items: readonly Item[]): string[] {
         return `${head} -> ${id(event.to)} (trigger ${event.trigger})`;
       case 'ended':
         return `${head} (${event.by})`;
+      case 'unresolved':
+        return `${head} next ${event.next}`;
     }
   });
 }
@@ -59,11 +61,22 @@ describe('playing through without input', () => {
       ],
     ],
     [
-      'a next that names no item, or an empty one, loops the item',
-      playlist('a', [image('a', { timeout: 1, next: 'nowhere' }), image('b', { timeout: 1, next: '' })]),
+      'a next that names no item loops the item, said each time it ends',
+      playlist('a', [image('a', { timeout: 1, next: 'nowhere', on_end_send: 2 }), image('b', { timeout: 1, next: '' })]),
+      2000,
+      new Map(),
+      [
+        '0 started a (play_start)',
+        '1000 ended a (time)', '1000 sent a 2 (on_end_send)', '1000 unresolved a next nowhere', '1000 started a (loop)',
+        '2000 ended a (time)', '2000 sent a 2 (on_end_send)', '2000 unresolved a next nowhere', '2000 started a (loop)',
+      ],
+    ],
+    [
+      'an empty next loops the item without a word',
+      playlist('b', [image('b', { timeout: 1, next: '' })]),
       1000,
       new Map(),
-      ['0 started a (play_start)', '1000 ended a (time)', '1000 started a (loop)'],
+      ['0 started b (play_start)', '1000 ended b (time)', '1000 started b (loop)'],
     ],
     [
       'a video lasts its known length, an unknown one 10 s',

@@ -28,6 +28,8 @@ interface PlannedItem {
   readonly lengthMs: number;
   /** List index of the item that follows, or -1: the item plays again. */
   readonly next: number;
+  /** The `next` text when it names no item, which the log reports each time it is met. */
+  readonly missingNext: string | null;
   readonly onStart: number | undefined;
   readonly onEnd: number | undefined;
   /** Sorted by time, ties in list order; empty where time triggers do not apply. */
@@ -83,7 +85,9 @@ export type SimEvent =
       /** Index of the serial trigger taken, in the item's list. */
       readonly trigger: number;
     }
-  | { readonly kind: 'ended'; readonly at: number; readonly item: number; readonly by: 'time' | 'jump' };
+  | { readonly kind: 'ended'; readonly at: number; readonly item: number; readonly by: 'time' | 'jump' }
+  /** The ended item's `next` names no item, so the item plays again. */
+  | { readonly kind: 'unresolved'; readonly at: number; readonly item: number; readonly next: string };
 
 export interface Step {
   readonly state: SimState;
@@ -112,11 +116,13 @@ function timedSends(item: Item): TimedSend[] {
 
 export function planProgram(doc: PlaylistFile, videoLengths: VideoLengths): Program {
   const resolve = makeResolver(doc.playlist);
-  const plan = doc.playlist.map(
-    (item): PlannedItem => ({
+  const plan = doc.playlist.map((item): PlannedItem => {
+    // An empty next counts as none, as in the editor.
+    const next = item.next ? resolve(item.next) : -1;
+    return {
       lengthMs: lengthOf(item, videoLengths),
-      // An empty next counts as none, as in the editor.
-      next: item.next ? resolve(item.next) : -1,
+      next,
+      missingNext: item.next && next < 0 ? item.next : null,
       onStart: optionalByte(item.on_start_send),
       onEnd: optionalByte(item.on_end_send),
       timed: timedSends(item),
@@ -124,8 +130,8 @@ export function planProgram(doc: PlaylistFile, videoLengths: VideoLengths): Prog
         receive: Number(trigger.receive),
         target: resolve(trigger.jump_to),
       })),
-    }),
-  );
+    };
+  });
   return { items: doc.playlist, plan };
 }
 
@@ -169,6 +175,7 @@ function runUntil(program: Program, cursor: Cursor, until: number, events: SimEv
       cursor.now = endAt;
       leave(program, cursor, 'time', events);
       const follows = planned.next >= 0;
+      if (planned.missingNext !== null) events.push({ kind: 'unresolved', at: endAt, item: cursor.current, next: planned.missingNext });
       enter(program, cursor, follows ? planned.next : cursor.current, follows ? 'next' : 'loop', events);
     } else {
       break;

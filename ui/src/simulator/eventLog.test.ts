@@ -51,3 +51,11 @@ it('writes one line per event with its time', () => {
     '00:02.250  sent 1 (on_start_send of "intro")',
   ]);
 });
+
+it('says which next names no item when the item ends', () => {
+  const doc = playlist('a', [image('a', { timeout: 1, next: 'R01-99' })]);
+  const first = start(doc, new Map());
+  if (!first.ok) throw new Error(first.reason);
+  const lines = advance(first.state, 1000).events.map((event) => plainText(logLine(event, doc.playlist)));
+  expect(lines).toEqual(['00:01.000  ended "a"', '00:01.000  next "R01-99" names no item', '00:01.000  started "a" again (no next)']);
+});

@@ -43,6 +43,8 @@ export function describeEvent(event: SimEvent, items: readonly Item[]): NamedTex
       return ['jumped from ', ...item, ' to ', ...name(event.to), ` (serial trigger ${event.trigger + 1})`];
     case 'ended':
       return [event.by === 'time' ? 'ended ' : 'stopped ', ...item];
+    case 'unresolved':
+      return ['next "', { name: event.next }, '" names no item'];
   }
 }
 
