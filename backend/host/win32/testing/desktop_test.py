@@ -272,6 +272,7 @@ class DialogTest(unittest.TestCase):
             answer_dialog('Select Folder', 'Escape')
             answer_dialog('Unsaved changes', 'Tab', 'Return')  # the second button
             answer_dialog('Save anyway', 'Return')  # the default, OK
+            answer_dialog('playlist.brv changed on disk', 'Tab', 'Return')  # the second of two
 
         run = Run([
             message(1, pick_folder),
@@ -286,6 +287,10 @@ class DialogTest(unittest.TestCase):
             message(5, {'host': 'message_box', 'text': 'Save with warnings?', 'title': 'Save anyway',
                         'buttons': 'OkCancel'}),
             {'wait_posts': 5},
+            message(6, {'host': 'message_box', 'text': 'playlist.brv was changed by another program.',
+                        'title': 'playlist.brv changed on disk', 'kind': 'warning',
+                        'buttons': {'yes': 'Overwrite', 'cancel': 'Keep editing'}}),
+            {'wait_posts': 6},
             {'close': True},
         ], timeout=240, during=author)
         self.assertEqual(run.status, 0, run.stderr)
@@ -295,6 +300,7 @@ class DialogTest(unittest.TestCase):
             3: {'ok': None},
             4: {'ok': 'No'},
             5: {'ok': 'Ok'},
+            6: {'ok': 'Keep editing'},
         })
 
 
