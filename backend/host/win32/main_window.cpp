@@ -73,8 +73,8 @@ Result<std::monostate, std::string> MainWindow::create() {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return Failure{"the main window could not be registered: " + hresult_text(HRESULT_FROM_WIN32(GetLastError()))};
     }
-    // Made on the primary monitor and placed before it is shown: a window made straight on
-    // another monitor could be made at the scale of neither.
+    // Made hidden where the system puts new windows, and placed before it is first shown,
+    // so that it never shows at one place and then jumps to another.
     const std::wstring title = to_utf16(kMainWindow.title);
     window_ = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
