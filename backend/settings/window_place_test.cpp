@@ -59,8 +59,8 @@ TEST_F(WindowPlaceStore, AFileThatIsNotAPlaceIsIgnored) {
         std::ofstream(file(), std::ios::binary | std::ios::trunc) << text;
         EXPECT_EQ(read_window_place(dir), std::nullopt);
     }
-    std::ofstream(file(), std::ios::binary | std::ios::trunc) << std::string(5000, ' ')
-                                                                << R"({"x":1,"y":2,"width":8,"height":6,"maximized":false})";
+    std::ofstream(file(), std::ios::binary | std::ios::trunc)
+        << std::string(5000, ' ') << R"({"x":1,"y":2,"width":8,"height":6,"maximized":false})";
     EXPECT_EQ(read_window_place(dir), std::nullopt) << "larger than any file of ours";
 
     fs::remove(file());
@@ -79,7 +79,7 @@ TEST(WindowPlaceRules, AFrameIsRestoredOnlyWhereAScreenStillShowsItsTop) {
     const Case cases[] = {
         {"inside the main screen", {100, 80, 1200, 800}, ScreenRect{100, 80, 1200, 800}},
         {"on the second screen", {-1200, 300, 1000, 700}, ScreenRect{-1200, 300, 1000, 700}},
-        {"partly past the right edge, its top-left still shown", {1700, 100, 800, 600}, ScreenRect{1700, 100, 800, 600}},
+        {"partly past the right edge, its top-left shown", {1700, 100, 800, 600}, ScreenRect{1700, 100, 800, 600}},
         {"only a sliver shown at the right edge", {1850, 100, 800, 600}, std::nullopt},
         {"its title bar above the top of every screen", {100, -20, 800, 600}, std::nullopt},
         {"its top below the bottom of the screen", {100, 1030, 800, 600}, std::nullopt},

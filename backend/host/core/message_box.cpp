@@ -37,7 +37,8 @@ Result<MessageBox, std::string> message_box_from_json(const Json& request) {
                     continue;
                 }
                 if (label == buttons->end() || !label->is_string()) {
-                    return Failure{std::string("message_box custom buttons need texts for yes and cancel, and for no if given")};
+                    return Failure{
+                        std::string("message_box custom buttons need texts for yes and cancel, and for no if given")};
                 }
                 box.labels[i] = label->get<std::string>();
             }
