@@ -160,7 +160,7 @@ describe('a playlist.brv changed by another program', () => {
   const onDisk = (root) => readFileSync(join(root, 'playlist.brv'), 'utf8');
   const saved = (page) => page.locator('.editor-shell__toast').waitFor();
 
-  it('is asked about before a save would overwrite it: Cancel keeps editing, OK overwrites', async () => {
+  it('is asked about before a save would overwrite it: Keep editing keeps editing, Overwrite overwrites', async () => {
     const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
     const first = await openEditor(root);
     const second = await openEditor(root);
@@ -174,13 +174,14 @@ describe('a playlist.brv changed by another program', () => {
     await chooseMenu(second.page, 'File', 'Save');
     await dialog(second.page).waitFor();
     assert.match(await dialog(second.page).textContent(), /playlist\.brv was changed by another program since it was opened\./);
-    await answer(second.page, 'Cancel');
+    assert.deepEqual(await dialog(second.page).getByRole('button').allTextContents(), ['Overwrite', 'Keep editing']);
+    await answer(second.page, 'Keep editing');
     assert.equal(onDisk(root), firstChange);
     assert.equal(await second.page.locator('.summary-strip__dirty').count(), 1);
     assert.equal(await second.page.locator('.editor-shell__error-overlay').count(), 0);
 
     await chooseMenu(second.page, 'File', 'Save');
-    await answer(second.page, 'OK');
+    await answer(second.page, 'Overwrite');
     await saved(second.page);
     assert.match(onDisk(root), /"volume": 60/);
 
@@ -189,7 +190,7 @@ describe('a playlist.brv changed by another program', () => {
     await edit(first.page, 41);
     await chooseMenu(first.page, 'File', 'Save');
     await dialog(first.page).waitFor();
-    await answer(first.page, 'Cancel');
+    await answer(first.page, 'Keep editing');
     await edit(second.page, 61);
     await second.page.locator('.summary-strip__dirty').waitFor();
     await chooseMenu(second.page, 'File', 'Save');
@@ -245,6 +246,37 @@ describe('the unsaved-changes guard', () => {
       });
     }
   }
+
+  it('a tab closed with unsaved changes asks first and stays when told to; once saved it closes at once', async () => {
+    const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));
+    const { page, done } = await openEditor(root);
+    // Typing into the inspector is the author's own gesture, which the browser wants before it asks.
+    await edit(page);
+    await page.locator('.summary-strip__dirty').waitFor();
+    // Either the browser asks, or the tab goes.
+    const asked = new Promise((resolve) => {
+      page.once('dialog', resolve);
+      page.once('close', () => resolve(null));
+    });
+    await page.close({ runBeforeUnload: true });
+    const question = await asked;
+    assert.equal(question?.type(), 'beforeunload');
+    await question.dismiss();
+    assert.equal(await page.evaluate(() => window.brivoEditor.state().isDirty), true);
+
+    await chooseMenu(page, 'File', 'Save');
+    await page.locator('.editor-shell__toast').waitFor();
+    const dialogs = [];
+    page.on('dialog', (d) => {
+      dialogs.push(d.type());
+      void d.accept();
+    });
+    const closed = new Promise((resolve) => page.once('close', resolve));
+    await page.close({ runBeforeUnload: true });
+    await closed;
+    assert.deepEqual(dialogs, []);
+    await done();
+  });
 
   it('lets the window close at once without unsaved changes', async () => {
     const root = makePlayRoot(mediaFiles, playlistText('a.mp4', [video('a.mp4')]));

@@ -32,13 +32,18 @@ Result<MessageBox, std::string> message_box_from_json(const Json& request) {
             const char* roles[] = {"yes", "no", "cancel"};
             for (int i = 0; i < 3; ++i) {
                 auto label = buttons->find(roles[i]);
+                if (i == 1 && (label == buttons->end() || label->is_null())) {
+                    box.has_no = false;
+                    continue;
+                }
                 if (label == buttons->end() || !label->is_string()) {
-                    return Failure{std::string("message_box custom buttons need texts for yes, no and cancel")};
+                    return Failure{
+                        std::string("message_box custom buttons need texts for yes and cancel, and for no if given")};
                 }
                 box.labels[i] = label->get<std::string>();
             }
         } else {
-            return Failure{std::string("message_box buttons must be Ok, OkCancel or {yes, no, cancel}")};
+            return Failure{std::string("message_box buttons must be Ok, OkCancel or {yes, no?, cancel}")};
         }
     }
     return box;
@@ -56,7 +61,7 @@ std::string message_box_answer(const MessageBox& box, MessageBox::Pressed presse
                 case Pressed::yes:
                     return box.labels[0];
                 case Pressed::no:
-                    return box.labels[1];
+                    return box.has_no ? box.labels[1] : box.labels[2];
                 default:
                     return box.labels[2];
             }

@@ -19,8 +19,10 @@ struct MessageBox {
     std::optional<std::string> title;
     Kind kind = Kind::info;
     Buttons buttons = Buttons::ok;
-    // For Buttons::custom, the labels in the roles yes, no and cancel, in that order.
+    // For Buttons::custom, the labels in the roles yes, no and cancel, in that order; a box
+    // without a no button leaves out the second.
     std::array<std::string, 3> labels;
+    bool has_no = true;
 
     bool operator==(const MessageBox&) const = default;
 };

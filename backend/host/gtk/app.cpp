@@ -169,7 +169,8 @@ int run_app(const AppOptions& options) {
 
     PageWatch start;
     {
-        MainWindow window(context.get(), core, WindowOptions{options.allow_automation}, [] { gtk_main_quit(); });
+        MainWindow window(context.get(), core, WindowOptions{options.allow_automation, settings::user_settings_dir()},
+                          [] { gtk_main_quit(); });
         desktop.attach(&window);
         // Choosers are dialogs of the window: above it, modal, and placed over it.
         desktop.native_dialogs().set_owner(window.window());

@@ -625,6 +625,52 @@ class DesktopApp(unittest.TestCase):
         self.x11.request_close(window)
         wait_until(lambda: not running(self.app), 10, 'the app ends on a close request')
 
+    def close_and_read_window_place(self):
+        """Closes the window as its close button would (nothing holds it on the start screen),
+        waits for the app to end, and answers the settings folder and the place kept there."""
+        self.x11.request_close(self.x11.window_with_role('main'))
+        wait_until(lambda: not running(self.app), 10, 'the app ends on a close request')
+        self.desktop.end()
+        found = glob.glob(os.path.join(os.environ['XDG_CONFIG_HOME'], '*', 'window.json'))
+        self.assertEqual(len(found), 1, 'the place is kept in the settings folder')
+        with open(found[0]) as f:
+            return os.path.dirname(found[0]), json.load(f)
+
+    def start_again(self):
+        self.desktop = DesktopSession(AUTOMATION_APP)
+        self.driver, self.app = self.desktop.driver, self.desktop.app
+        wait_until(lambda: self.x11.window_with_role('main'), 10, 'the window shows')
+        return self.x11.window_with_role('main')
+
+    def wait_for_geometry(self, window, origin, size):
+        wait_until(lambda: (self.x11.origin(window), self.x11.size(window)) == (origin, size), 10,
+                   f'the window stands at {origin} with the size {size}, not at {self.x11.origin(window)} with '
+                   f'{self.x11.size(window)}')
+
+    def test_the_window_opens_where_it_last_closed_while_a_screen_still_shows_that_place(self):
+        folder, _ = self.close_and_read_window_place()
+        os.remove(os.path.join(folder, 'window.json'))
+        # Nothing remembered: four fifths of the 1280 x 1024 screen each way, centred.
+        default = ((128, 102), (1024, 819))
+        window = self.start_again()
+        self.wait_for_geometry(window, *default)
+
+        # Moved and resized as the author would, by the window system rather than the page.
+        subprocess.run(['xdotool', 'windowmove', str(window), '40', '60'], check=True, timeout=10)
+        subprocess.run(['xdotool', 'windowsize', str(window), '900', '640'], check=True, timeout=10)
+        self.wait_for_geometry(window, (40, 60), (900, 640))
+        _, place = self.close_and_read_window_place()
+        self.assertEqual(place, {'x': 40, 'y': 60, 'width': 900, 'height': 640, 'maximized': False})
+        window = self.start_again()
+        self.wait_for_geometry(window, (40, 60), (900, 640))
+
+        # A place no screen shows any more (a second monitor unplugged) is not restored.
+        self.close_and_read_window_place()
+        with open(os.path.join(folder, 'window.json'), 'w') as f:
+            json.dump({'x': 1500, 'y': 60, 'width': 900, 'height': 640, 'maximized': False}, f)
+        window = self.start_again()
+        self.wait_for_geometry(window, *default)
+
     def test_a_close_request_without_subscription_ends_the_app(self):
         window = self.set_title_and_find_window('brivo e2e free')
         self.x11.request_close(window)

@@ -52,7 +52,8 @@ MainWindow::MainWindow(WebKitWebContext* context, HostCore& core, const WindowOp
     window_ = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_role(window_.get(), std::string(kMainWindow.label).c_str());
     gtk_window_set_title(window_.get(), std::string(kMainWindow.title).c_str());
-    gtk_window_set_default_size(window_.get(), kMainWindow.width, kMainWindow.height);
+    place_.emplace(window_.get(), options.settings_dir);
+    place_->restore();
     if (auto icon = icon_pixbuf(app_icon())) gtk_window_set_icon(window_.get(), icon.get());
 
     view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
@@ -71,6 +72,8 @@ MainWindow::MainWindow(WebKitWebContext* context, HostCore& core, const WindowOp
 }
 
 MainWindow::~MainWindow() {
+    if (!destroyed_) place_->keep();
+    place_.reset();
     // Handlers go first: nothing may call back into a half-destroyed window.
     script_message_.disconnect();
     decide_policy_.disconnect();
@@ -116,6 +119,7 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     if (self->destroyed_) return;
     self->destroyed_ = true;
+    self->place_->keep();
     if (self->on_destroyed_) self->on_destroyed_();
 }
 

@@ -4,17 +4,21 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/core/host_core.hpp"
 #include "host/gtk/glib_ptr.hpp"
+#include "host/gtk/window_place.hpp"
 
 namespace brivo::host::gtk {
 
 struct WindowOptions {
     // The automation build lets WebDriver drive this view.
     bool controlled_by_automation = false;
+    // Where the window's place is kept between runs; empty keeps nothing.
+    std::string settings_dir;
 };
 
 // The one window: a GtkWindow holding the web view that runs the page, and the page's
@@ -59,6 +63,7 @@ private:
     GObjectPtr<WebKitUserContentManager> content_;
     GObjectPtr<GtkWindow> window_;
     GObjectPtr<WebKitWebView> view_;
+    std::optional<WindowPlaceKeeper> place_;
     SignalConnection script_message_;
     SignalConnection decide_policy_;
     SignalConnection view_close_;

@@ -175,8 +175,9 @@ void show_message_box(GtkWindow* owner, const MessageBox& box, std::function<voi
             buttons = {{std::string(kOkLabel), GTK_RESPONSE_YES}, {std::string(kCancelLabel), GTK_RESPONSE_CANCEL}};
             break;
         case MessageBox::Buttons::custom:
-            buttons = {{box.labels[0], GTK_RESPONSE_YES}, {box.labels[1], GTK_RESPONSE_NO},
-                       {box.labels[2], GTK_RESPONSE_CANCEL}};
+            buttons = {{box.labels[0], GTK_RESPONSE_YES}};
+            if (box.has_no) buttons.emplace_back(box.labels[1], GTK_RESPONSE_NO);
+            buttons.emplace_back(box.labels[2], GTK_RESPONSE_CANCEL);
             break;
     }
     for (const auto& [label, response] : buttons) {

@@ -102,7 +102,7 @@ int run_app() {
     std::optional<std::string> failure;
     {
         HostCore core(desktop, settings::user_settings_dir());
-        MainWindow window(core, desktop);
+        MainWindow window(core, desktop, settings::user_settings_dir());
         auto created = window.create();
         if (!created) {
             failure = created.error();

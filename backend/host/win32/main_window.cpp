@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "commands/call_json.hpp"
 #include "host/core/app_config.hpp"
@@ -26,9 +28,29 @@ constexpr std::wstring_view kCloseRequestedMessage = L"{\"event\":\"close-reques
 
 std::wstring entry_uri() { return to_utf16(std::string(kWebOrigin) + "/" + std::string(kEntryDocument)); }
 
+settings::ScreenRect screen_rect(const RECT& rect) {
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+BOOL CALLBACK add_work_area(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        reinterpret_cast<std::vector<settings::ScreenRect>*>(areas)->push_back(screen_rect(info.rcWork));
+    }
+    return TRUE;
+}
+
+std::vector<settings::ScreenRect> work_areas() {
+    std::vector<settings::ScreenRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, add_work_area, reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(HostCore& core, HostPlatform& platform) : core_(core), platform_(platform) {}
+MainWindow::MainWindow(HostCore& core, HostPlatform& platform, std::string settings_dir)
+    : core_(core), platform_(platform), settings_dir_(std::move(settings_dir)) {}
 
 MainWindow::~MainWindow() {
     if (window_ && !destroyed_) DestroyWindow(window_);
@@ -51,22 +73,39 @@ Result<std::monostate, std::string> MainWindow::create() {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return Failure{"the main window could not be registered: " + hresult_text(HRESULT_FROM_WIN32(GetLastError()))};
     }
+    // Made hidden where the system puts new windows, and placed before it is first shown,
+    // so that it never shows at one place and then jumps to another.
     const std::wstring title = to_utf16(kMainWindow.title);
     window_ = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (!window_) {
         return Failure{"the main window could not be created: " + hresult_text(HRESULT_FROM_WIN32(GetLastError()))};
     }
-    // The inner size is in scale-independent units: 96 per inch, scaled to the window's
-    // monitor.
     UINT dpi = GetDpiForWindow(window_);
     if (dpi == 0) dpi = 96;
-    RECT frame{0, 0, MulDiv(kMainWindow.width, static_cast<int>(dpi), 96),
-               MulDiv(kMainWindow.height, static_cast<int>(dpi), 96)};
-    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(window_, SW_SHOWDEFAULT);
+    const settings::WindowPlace place = opening_place(dpi);
+    // The placement's normal frame is in workspace coordinates, which differ from the
+    // screen's only by the primary work area's offset (a task bar on the left or at the top).
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window_, &placement);
+    MONITORINFO primary{};
+    primary.cbSize = sizeof primary;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+    const int dx = primary.rcWork.left - primary.rcMonitor.left;
+    const int dy = primary.rcWork.top - primary.rcMonitor.top;
+    placement.rcNormalPosition = RECT{place.frame.x - dx, place.frame.y - dy, place.frame.x - dx + place.frame.width,
+                                      place.frame.y - dy + place.frame.height};
+    placement.showCmd = SW_HIDE;
+    // The remembered frame is already in the pixels of the monitor it goes to: moving there
+    // must not scale it again.
+    placing_ = true;
+    SetWindowPlacement(window_, &placement);
+    placing_ = false;
+    normal_frame_ = place.frame;
+    // The first ShowWindow of a process may take the way its starter asked for instead
+    // (minimised from a shortcut); a remembered maximised window is shown maximised.
+    ShowWindow(window_, place.maximized ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
     UpdateWindow(window_);
     return std::monostate{};
 }
@@ -113,6 +152,7 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
             if (!destroyed_) DestroyWindow(window);
             return 0;
         case WM_DESTROY:
+            keep_place();
             destroyed_ = true;
             if (controller_) controller_->Close();
             view_.reset();
@@ -120,12 +160,15 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
             PostQuitMessage(0);
             return 0;
         case WM_SIZE:
+            note_normal_frame();
             fit_view();
             return 0;
         case WM_MOVE:
+            note_normal_frame();
             if (controller_) controller_->NotifyParentWindowPositionChanged();
             return 0;
         case WM_DPICHANGED: {
+            if (placing_) return 0;
             const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
             SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                          suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -134,6 +177,43 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         default:
             return DefWindowProcW(window, message, wparam, lparam);
     }
+}
+
+settings::WindowPlace MainWindow::opening_place(UINT dpi) const {
+    if (auto remembered = settings::read_window_place(settings_dir_)) {
+        if (auto frame = settings::restorable_frame(remembered->frame, work_areas())) {
+            return {*frame, remembered->maximized};
+        }
+    }
+    // The inner size's minimum is in scale-independent units: 96 per inch, scaled to the
+    // window's monitor, plus the frame around it.
+    RECT least{0, 0, MulDiv(kMainWindow.width, static_cast<int>(dpi), 96),
+               MulDiv(kMainWindow.height, static_cast<int>(dpi), 96)};
+    AdjustWindowRectExForDpi(&least, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &info);
+    return {settings::default_frame(screen_rect(info.rcWork), least.right - least.left, least.bottom - least.top),
+            false};
+}
+
+void MainWindow::note_normal_frame() {
+    if (destroyed_ || !IsWindowVisible(window_) || IsZoomed(window_) || IsIconic(window_)) return;
+    RECT frame;
+    if (GetWindowRect(window_, &frame)) normal_frame_ = screen_rect(frame);
+}
+
+void MainWindow::keep_place() {
+    if (settings_dir_.empty()) return;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    bool maximized = IsZoomed(window_);
+    // Closed from the task bar while minimised: it comes back as it was before.
+    if (GetWindowPlacement(window_, &placement) && placement.showCmd == SW_SHOWMINIMIZED) {
+        maximized = (placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+    }
+    // Failing to remember the place costs the author nothing but the place.
+    (void)settings::write_window_place(settings_dir_, {normal_frame_, maximized});
 }
 
 void MainWindow::fit_view() {

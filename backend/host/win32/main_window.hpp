@@ -13,6 +13,7 @@
 #include "host/core/host_core.hpp"
 #include "host/core/page_lifecycle.hpp"
 #include "host/win32/webview2_loader.hpp"
+#include "settings/window_place.hpp"
 
 namespace brivo::host::win32 {
 
@@ -26,7 +27,8 @@ namespace brivo::host::win32 {
 // the core's PageLifecycle.
 class MainWindow {
 public:
-    MainWindow(HostCore& core, HostPlatform& platform);
+    // The window's place is kept in `settings_dir` between runs; empty keeps nothing.
+    MainWindow(HostCore& core, HostPlatform& platform, std::string settings_dir = {});
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -48,6 +50,10 @@ private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void fit_view();
+    // Where the window opens: where it last closed, when a screen still shows that place.
+    settings::WindowPlace opening_place(UINT dpi) const;
+    void note_normal_frame();
+    void keep_place();
     void apply(PageLifecycle::Decision decision);
     void on_environment(HRESULT result, wv2::ICoreWebView2Environment* environment);
     void on_controller(HRESULT result, wv2::ICoreWebView2Controller* controller);
@@ -57,8 +63,12 @@ private:
     HostCore& core_;
     HostPlatform& platform_;
     PageLifecycle lifecycle_{"web view's process"};
+    std::string settings_dir_;
     HWND window_ = nullptr;
     bool destroyed_ = false;
+    bool placing_ = false;
+    // The frame when neither maximised nor minimised, in screen pixels.
+    settings::ScreenRect normal_frame_;
     std::optional<std::string> failure_;
     platform::ComRef<wv2::ICoreWebView2Environment> environment_;
     platform::ComRef<wv2::ICoreWebView2Controller> controller_;

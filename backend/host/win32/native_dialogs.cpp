@@ -150,11 +150,14 @@ MessageBox::Pressed run_task_dialog(HWND owner, const MessageBox& box) {
             break;
         case MessageBox::Buttons::custom: {
             const int ids[] = {kYesButton, kNoButton, kCancelButton};
+            UINT count = 0;
             for (int i = 0; i < 3; ++i) {
-                labels[i] = plain_label(box.labels[i]);
-                buttons[i] = TASKDIALOG_BUTTON{ids[i], labels[i].c_str()};
+                if (i == 1 && !box.has_no) continue;
+                labels[count] = plain_label(box.labels[i]);
+                buttons[count] = TASKDIALOG_BUTTON{ids[i], labels[count].c_str()};
+                ++count;
             }
-            config.cButtons = 3;
+            config.cButtons = count;
             config.pButtons = buttons.data();
             config.nDefaultButton = kYesButton;
             break;

@@ -110,9 +110,9 @@ describe('save', () => {
 describe('a playlist.brv changed by another program', () => {
   const changed = (stamp: string) => ({ kind: 'changed_on_disk', message: 'changed', version_stamp: stamp });
 
-  it('is asked about; OK overwrites exactly what was reported, and the editor holds the new version', async () => {
+  it('is asked about; Overwrite writes over exactly what was reported, and the editor holds the new version', async () => {
     const answers = [() => Promise.reject(changed('theirs')), () => Promise.reject(changed('newer')), async () => 'mine'];
-    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['Ok', 'Ok'], () => answers.shift()!());
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['Overwrite', 'Overwrite'], () => answers.shift()!());
     expect(await h.flow.save()).toBe(true);
     expect(h.boxes).toEqual([CHANGED_ON_DISK_BOX, CHANGED_ON_DISK_BOX]);
     expect((h.sent as SaveArgs[]).map((args) => args.versionStamp)).toEqual(['loaded', 'theirs', 'newer']);
@@ -121,8 +121,8 @@ describe('a playlist.brv changed by another program', () => {
     expect(h.state().saveErrors).toBeNull();
   });
 
-  it('Cancel keeps editing: nothing written, no error overlay, the old version kept for the next save', async () => {
-    const h = harness(playlist('a.mp4', [video('a.mp4')]), ['Cancel'], () => Promise.reject(changed('theirs')));
+  it.each(['Keep editing', 'Ok', 'Cancel'])('%s keeps editing: nothing written, no error overlay, the old version kept for the next save', async (answer) => {
+    const h = harness(playlist('a.mp4', [video('a.mp4')]), [answer], () => Promise.reject(changed('theirs')));
     expect(await h.flow.save()).toBe(false);
     expect(h.sent).toHaveLength(1);
     expect(h.state().saveErrors).toBeNull();

@@ -17,12 +17,14 @@ export const UNSAVED_CHANGES_BOX: MessageBoxRequest = {
   buttons: { yes: 'OK', no: 'No', cancel: 'Cancel' },
 };
 
-// Asked when playlist.brv changed on disk since the document was loaded or last saved.
+// Asked when playlist.brv changed on disk since the document was loaded or last saved. The
+// buttons say what they do, so the text needs no legend; closing the box keeps editing.
+export const OVERWRITE = 'Overwrite';
 export const CHANGED_ON_DISK_BOX: MessageBoxRequest = {
   title: 'playlist.brv changed on disk',
-  text: 'playlist.brv was changed by another program since it was opened.\n\nOK = overwrite it\nCancel = keep editing',
+  text: 'playlist.brv was changed by another program since it was opened.',
   kind: 'warning',
-  buttons: 'OkCancel',
+  buttons: { yes: OVERWRITE, cancel: 'Keep editing' },
 };
 
 export interface SaveArgs {
@@ -133,7 +135,7 @@ async function writeDocument(context: FlowContext): Promise<boolean> {
       }
       // Overwriting hands back the version just reported, so a further change made while
       // the author decided is asked about again rather than lost.
-      if ((await context.messageBox(CHANGED_ON_DISK_BOX)) !== 'Ok') return false;
+      if ((await context.messageBox(CHANGED_ON_DISK_BOX)) !== OVERWRITE) return false;
       versionStamp = changed.versionStamp;
     }
   }

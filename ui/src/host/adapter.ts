@@ -11,4 +11,7 @@ export interface HostAdapter {
   closesLocally?: boolean;
   // Present where the window title is the page's own.
   showTitle?(title: string): void;
+  // Present where the browser itself can close or reload the page (a tab): asks before it
+  // goes whenever `unsaved()` says so. Answers the way to stop asking.
+  askBeforeUnload?(unsaved: () => boolean): () => void;
 }

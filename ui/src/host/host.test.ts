@@ -3,6 +3,7 @@ import type { HostAdapter } from './adapter';
 import { createDesktopAdapter } from './desktopAdapter';
 import { createHost } from './host';
 import { messageBoxButtons } from './inPageMessageBox';
+import { createWebAdapter } from './webAdapter';
 import { CLOSE_REQUESTED_EVENT } from './protocol';
 import type { HostAnswer, HostRequest } from './protocol';
 
@@ -82,12 +83,49 @@ describe('host channel', () => {
   });
 });
 
+describe('leaving a browser tab', () => {
+  // The tab as the browser sees it: a window that hears beforeunload, which the page may cancel.
+  function tab() {
+    const view = new EventTarget();
+    const adapter = createWebAdapter({ search: '?token=t' } as Location, { defaultView: view } as unknown as Document);
+    const asks = () => !view.dispatchEvent(new Event('beforeunload', { cancelable: true }));
+    return { adapter, asks };
+  }
+
+  it('asks only while there are unsaved changes, and no more once the guard is gone', () => {
+    const { adapter, asks } = tab();
+    const host = createHost(adapter, new EventTarget());
+    let unsaved = false;
+    const stop = host.askBeforeUnload(() => unsaved);
+    expect(asks()).toBe(false);
+    unsaved = true;
+    expect(asks()).toBe(true);
+    stop();
+    expect(asks()).toBe(false);
+  });
+
+  it('asks nothing once the editor has ended the page itself, even with changes discarded', async () => {
+    const { adapter, asks } = tab();
+    const host = createHost({ ...adapter, send: async () => ({ ok: null }) }, new EventTarget());
+    host.askBeforeUnload(() => true);
+    expect(asks()).toBe(true);
+    await host.destroy();
+    expect(asks()).toBe(false);
+  });
+
+  it('a desktop window has no tab to guard: its close goes through the close request', () => {
+    const host = createHost(createDesktopAdapter({ postMessage: async () => '{"ok":null}' }), new EventTarget());
+    expect(() => host.askBeforeUnload(() => true)()).not.toThrow();
+  });
+});
+
 describe('in-page message box buttons', () => {
   it.each([
     [undefined, ['OK'], ['Ok'], 'Ok'],
     ['Ok' as const, ['OK'], ['Ok'], 'Ok'],
     ['OkCancel' as const, ['OK', 'Cancel'], ['Ok', 'Cancel'], 'Cancel'],
     [{ yes: 'OK', no: 'No', cancel: 'Cancel' }, ['OK', 'No', 'Cancel'], ['OK', 'No', 'Cancel'], 'Cancel'],
+    [{ yes: 'Overwrite', cancel: 'Keep editing' }, ['Overwrite', 'Keep editing'], ['Overwrite', 'Keep editing'], 'Keep editing'],
   ])('%j shows %j and answers %j', (buttons, labels, answers, dismissed) => {
     const spec = messageBoxButtons({ text: 't', ...(buttons ? { buttons } : {}) });
     expect(spec.buttons.map((b) => b.label)).toEqual(labels);

@@ -21,6 +21,10 @@ export interface Host {
   takeStartPlayRoot(): Promise<string | null>;
   messageBox(request: MessageBoxRequest): Promise<string>;
   mediaUrl(path: string): string;
+  // A tab the browser may close or reload asks first while `unsaved()` holds; a page that
+  // has ended (the editor left through its own guard) asks no more. A desktop window's
+  // close goes through onCloseRequested instead, so there this does nothing.
+  askBeforeUnload(unsaved: () => boolean): () => void;
 }
 
 function unwrap(answer: HostAnswer): unknown {
@@ -37,10 +41,15 @@ export function createHost(adapter: HostAdapter, events: EventTarget, endPage: (
   };
   events.addEventListener(CLOSE_REQUESTED_EVENT, notify);
 
+  let pageEnded = false;
+
   const request = async (message: HostRequest, signal?: AbortSignal): Promise<unknown> => unwrap(await adapter.send(message, signal));
   const ended = async (message: HostRequest) => {
     await request(message);
-    if (adapter.closesLocally) endPage();
+    if (adapter.closesLocally) {
+      pageEnded = true;
+      endPage();
+    }
   };
 
   return {
@@ -78,5 +87,6 @@ export function createHost(adapter: HostAdapter, events: EventTarget, endPage: (
       return String(await request({ host: 'message_box', ...box }));
     },
     mediaUrl: (path) => adapter.mediaUrl(path),
+    askBeforeUnload: (unsaved) => adapter.askBeforeUnload?.(() => !pageEnded && unsaved()) ?? (() => {}),
   };
 }

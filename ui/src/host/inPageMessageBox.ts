@@ -19,7 +19,7 @@ export function messageBoxButtons(request: MessageBoxRequest): { buttons: Button
     };
   }
   return {
-    buttons: [buttons.yes, buttons.no, buttons.cancel].map((label) => ({ label, answer: label })),
+    buttons: [buttons.yes, buttons.no, buttons.cancel].flatMap((label) => (label === undefined ? [] : [{ label, answer: label }])),
     dismissAnswer: buttons.cancel,
   };
 }

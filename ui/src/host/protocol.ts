@@ -11,15 +11,17 @@
 //   {"host": "take_start_play_root"}                      the play-root named on the command line,
 //                                                         once; null without one and afterwards
 //   {"host": "message_box", "text": TEXT, "title"?: TEXT, "kind"?: "info"|"warning"|"error",
-//    "buttons"?: "Ok" | "OkCancel" | {"yes": L, "no": L, "cancel": L}}
-//                                                         answered with the pressed button
+//    "buttons"?: "Ok" | "OkCancel" | {"yes": L, "no"?: L, "cancel": L}}
+//                                                         answered with the pressed button;
+//                                                         without "no" the box has two buttons
 // Answer (host -> page): {"ok": VALUE} or {"err": VALUE}.
 //
 // Notification (host -> page): the host dispatches a DOM event named
 // CLOSE_REQUESTED_EVENT on `window` for every close request while the page is subscribed.
 
 export type MessageBoxKind = 'info' | 'warning' | 'error';
-export type CustomButtons = { yes: string; no: string; cancel: string };
+// The labels in the roles yes, no and cancel; a box without a `no` shows only the other two.
+export type CustomButtons = { yes: string; no?: string; cancel: string };
 export type MessageBoxButtons = 'Ok' | 'OkCancel' | CustomButtons;
 
 export interface MessageBoxRequest {

@@ -19,7 +19,9 @@ describe('the in-page message box answers as the native one', () => {
   it.each(cases.map((c) => [JSON.stringify(c.buttons), c.pressed, c] as const))('%s, %s', (_, pressed, c) => {
     const { buttons, dismissAnswer } = messageBoxButtons({ text: 't', buttons: c.buttons });
     // The buttons stand in the roles yes, no, cancel, leaving out those a kind of box lacks.
-    const roles = c.buttons === 'Ok' ? ['yes'] : c.buttons === 'OkCancel' ? ['yes', 'cancel'] : ['yes', 'no', 'cancel'];
+    const custom = c.buttons;
+    const roles =
+      custom === 'Ok' ? ['yes'] : custom === 'OkCancel' ? ['yes', 'cancel'] : (['yes', 'no', 'cancel'] as const).filter((role) => custom[role] !== undefined);
     const answer = pressed === 'dismissed' ? dismissAnswer : buttons[roles.indexOf(pressed)]?.answer;
     expect(answer).toBe(c.answer);
   });

@@ -37,5 +37,15 @@ export function createWebAdapter(location: Location, doc: Document): HostAdapter
     showTitle: (title) => {
       doc.title = title;
     },
+    askBeforeUnload: (unsaved) => {
+      const view = doc.defaultView;
+      if (!view) return () => {};
+      // The browser shows its own question; the page may only say that one is needed.
+      const onBeforeUnload = (event: BeforeUnloadEvent) => {
+        if (unsaved()) event.preventDefault();
+      };
+      view.addEventListener('beforeunload', onBeforeUnload);
+      return () => view.removeEventListener('beforeunload', onBeforeUnload);
+    },
   };
 }

@@ -70,6 +70,7 @@ const fakeHost = {
     return commands.answer;
   },
   onCloseRequested: () => () => {},
+  askBeforeUnload: () => () => {},
   mediaUrl: (path: string) => `media:${path}`,
 } as unknown as Host;
 

@@ -101,6 +101,9 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     });
   }, [host, flow, rememberView]);
 
+  // Closing or reloading the browser's tab would lose unsaved edits without the guard's box.
+  useEffect(() => host.askBeforeUnload(() => store.get().isDirty), [host, store]);
+
   useTestHandle(store);
 
   const actions = useMemo(() => {

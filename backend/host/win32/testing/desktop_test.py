@@ -13,6 +13,7 @@ dialogs under Xvfb, with xdotool, also the boxes that report a web view's proces
 usage: desktop_test.py host|dialogs BRIVO-REZEVI-EXE STANDIN-RUNTIME-DLL UI-DIST-FOLDER
 (WINEPREFIX names the test prefix)
 """
+import glob
 import json
 import os
 import shutil
@@ -120,6 +121,17 @@ def message(call_id, request):
     return {'message': {'id': call_id, 'request': json.dumps(request)}}
 
 
+def window_place_files():
+    """Where the program keeps its window's place: in the test prefix's Roaming AppData."""
+    return glob.glob(os.path.join(os.environ['WINEPREFIX'], 'drive_c', 'users', '*', 'AppData', 'Roaming', '*',
+                                  'window.json'))
+
+
+def forget_window_place():
+    for path in window_place_files():
+        os.remove(path)
+
+
 class HostTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -128,6 +140,13 @@ class HostTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         register_runtime(None)
+
+    # The place a run keeps would otherwise open the next test's window.
+    def setUp(self):
+        forget_window_place()
+
+    def tearDown(self):
+        forget_window_place()
 
     def test_without_a_usable_runtime_the_program_stops_with_the_fatal_text(self):
         cases = [
@@ -176,7 +195,9 @@ class HostTest(unittest.TestCase):
         self.assertEqual(run.status, 0, run.stderr)
         controller = run.first('controller')['controller']
         self.assertEqual(controller['title'], 'brivo-author')
-        self.assertEqual(controller['client'], [800, 600])
+        # Nothing remembered: four fifths of Xvfb's 1280 x 1024 screen, less the window's frame.
+        self.assertTrue(800 <= controller['client'][0] <= 1024 and 600 <= controller['client'][1] <= 819,
+                        controller['client'])
         self.assertTrue(run.first('environment')['environment']['user_data'].endswith('\\WebView2'))
         self.assertEqual(run.first('filter')['filter'], ORIGIN + '/*')
         self.assertIn('brivoWebView2', run.first('script')['script'])
@@ -202,6 +223,32 @@ class HostTest(unittest.TestCase):
         # No subscription: the close button closes, without telling the page.
         self.assertNotIn({'event': 'close-requested'}, run.posted())
         run.first('closed')
+
+    def test_the_window_opens_where_it_last_closed_while_a_screen_still_shows_that_place(self):
+        register_runtime(runtime_folder('120.0.2210.91'))
+
+        def run_with_place(place):
+            if place is not None:
+                folder = os.path.dirname(window_place_files()[0])
+                with open(os.path.join(folder, 'window.json'), 'w') as out:
+                    json.dump(place, out)
+            run = Run([{'title': True}, {'close': True}])
+            self.assertEqual(run.status, 0, run.stderr)
+            [kept] = window_place_files()
+            with open(kept) as f:
+                return json.load(f), run.first('controller')['controller']['client']
+
+        # Nothing remembered: four fifths of the 1280 x 1024 screen, centred.
+        default = {'x': 128, 'y': 102, 'width': 1024, 'height': 819, 'maximized': False}
+        kept, _ = run_with_place(None)
+        self.assertEqual(kept, default)
+        remembered = {'x': 40, 'y': 60, 'width': 700, 'height': 500, 'maximized': False}
+        kept, client = run_with_place(remembered)
+        self.assertEqual(kept, remembered)
+        self.assertTrue(client[0] < 700 and client[1] < 500, client)
+        # A place no screen shows any more (a monitor unplugged) is not restored.
+        kept, _ = run_with_place(dict(remembered, x=1250))
+        self.assertEqual(kept, default)
 
     def test_a_close_subscription_keeps_the_window_until_the_page_destroys_it(self):
         register_runtime(runtime_folder('120.0.2210.91'))
@@ -256,6 +303,7 @@ class DialogTest(unittest.TestCase):
 
     def tearDown(self):
         register_runtime(None)
+        forget_window_place()
 
     def test_pickers_and_message_boxes_answer_through_the_native_dialogs(self):
         root = os.path.join(WORK, 'lobby')
@@ -272,6 +320,7 @@ class DialogTest(unittest.TestCase):
             answer_dialog('Select Folder', 'Escape')
             answer_dialog('Unsaved changes', 'Tab', 'Return')  # the second button
             answer_dialog('Save anyway', 'Return')  # the default, OK
+            answer_dialog('playlist.brv changed on disk', 'Tab', 'Return')  # the second of two
 
         run = Run([
             message(1, pick_folder),
@@ -286,6 +335,10 @@ class DialogTest(unittest.TestCase):
             message(5, {'host': 'message_box', 'text': 'Save with warnings?', 'title': 'Save anyway',
                         'buttons': 'OkCancel'}),
             {'wait_posts': 5},
+            message(6, {'host': 'message_box', 'text': 'playlist.brv was changed by another program.',
+                        'title': 'playlist.brv changed on disk', 'kind': 'warning',
+                        'buttons': {'yes': 'Overwrite', 'cancel': 'Keep editing'}}),
+            {'wait_posts': 6},
             {'close': True},
         ], timeout=240, during=author)
         self.assertEqual(run.status, 0, run.stderr)
@@ -295,6 +348,7 @@ class DialogTest(unittest.TestCase):
             3: {'ok': None},
             4: {'ok': 'No'},
             5: {'ok': 'Ok'},
+            6: {'ok': 'Keep editing'},
         })
 
 
@@ -307,6 +361,7 @@ class PageEndTest(unittest.TestCase):
 
     def tearDown(self):
         register_runtime(None)
+        forget_window_place()
 
     @staticmethod
     def answer_boxes(count, reloads):
