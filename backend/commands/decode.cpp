@@ -12,6 +12,12 @@ Result<std::string, std::string> decode_arg<std::string>(const Json& value) {
 }
 
 template <>
+Result<std::uint64_t, std::string> decode_arg<std::uint64_t>(const Json& value) {
+    if (!value.is_number_unsigned()) return Failure{invalid_type_text(value, "an unsigned integer")};
+    return value.get<std::uint64_t>();
+}
+
+template <>
 Result<JsonObject, std::string> decode_arg<JsonObject>(const Json& value) {
     if (!value.is_object()) return Failure{invalid_type_text(value, "a map")};
     return JsonObject{value};
