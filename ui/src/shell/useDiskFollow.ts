@@ -83,6 +83,8 @@ export function useDiskFollow(host: Host, store: EditorStore, playRoot: string):
         return;
       }
       let seen = watching.seen;
+      // What changed between the scan taken at opening and the watch's start is seen now.
+      void refresh();
       while (live) {
         let next: number | null;
         try {
