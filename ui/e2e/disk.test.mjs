@@ -4,7 +4,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, describe, it } from 'node:test';
 
-import { chromiumForFile, hostCallsSettled, makePlayRoot, openPlayRootPage, playlistText, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, hostCallsSettled, makePlayRoot, openPlayRootPage, playlistText, until, videoItem as video } from './support/harness.mjs';
 
 const clip = join(dirname(fileURLToPath(import.meta.url)), 'testdata/frame-64x48.webm');
 const browser = chromiumForFile();
@@ -15,8 +15,13 @@ after(() => {
 });
 
 async function openEditor(root) {
-  const opened = await openPlayRootPage(browser, root);
+  let waits = 0;
+  const opened = await openPlayRootPage(browser, root, {
+    preparePage: async (page) => page.on('request', (request) => request.postData()?.includes('"wait_play_root_change"') && waits++),
+  });
   await opened.page.locator('.library-panel__header').waitFor();
+  // The page's first wait for a change is the sign that the watch runs.
+  await until('the page waits for changes on disk', () => waits, (count) => count > 0);
   const names = () => opened.page.locator('.library-panel__item-name').allTextContents();
   return { ...opened, names };
 }

@@ -410,7 +410,13 @@ class DesktopApp(unittest.TestCase):
         item = {'type': 'video', 'id': 'a', 'file': 'videos/a.webm', 'serial_triggers': [], 'time_triggers': []}
         root = self.make_play_root('following', {'play_start': 'a', 'media_path': '.', 'playlist': [item]},
                                    videos=['a.webm'], images=['logo.png'])
-        self.open_last_play_root(root, 'document.querySelector(".library-panel__header")')
+        # The page's first wait for a change is the sign that the watch runs.
+        count_waits = ('window.waitsForChange = 0; const host = window.brivoHost; const invoke = host.invoke.bind(host);'
+                       'host.invoke = (command, ...rest) => {'
+                       '  if (command === "wait_play_root_change") window.waitsForChange++;'
+                       '  return invoke(command, ...rest); };')
+        self.assertEqual(self.desktop.open_last_play_root(
+            root, 'document.querySelector(".library-panel__header") && window.waitsForChange > 0', count_waits), '')
         row = ('[...document.querySelectorAll(".library-panel__item-name")]'
                '.some((name) => name.textContent === "late.webm")')
         copied = time.monotonic()
