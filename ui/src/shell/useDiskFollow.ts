@@ -54,6 +54,17 @@ export function useDiskFollow(host: Host, store: EditorStore, playRoot: string):
     [host, store, playRoot],
   );
 
+  // A save (Overwrite) or a reload makes the editor's version the one on disk: the bar has said its piece.
+  useEffect(() => {
+    let stamp = store.get().versionStamp;
+    return store.subscribe(() => {
+      const now = store.get().versionStamp;
+      if (now === stamp) return;
+      stamp = now;
+      setChangedOnDisk(false);
+    });
+  }, [store]);
+
   useEffect(() => {
     let live = true;
     const withdrawn = new AbortController();
