@@ -13,7 +13,10 @@ Result<std::string, std::string> decode_arg<std::string>(const Json& value) {
 
 template <>
 Result<std::uint64_t, std::string> decode_arg<std::uint64_t>(const Json& value) {
-    if (!value.is_number_unsigned()) return Failure{invalid_type_text(value, "an unsigned integer")};
+    // A count the page sends parses as unsigned; one made in C++ from a literal is signed.
+    if (!value.is_number_integer() || (!value.is_number_unsigned() && value.get<std::int64_t>() < 0)) {
+        return Failure{invalid_type_text(value, "an unsigned integer")};
+    }
     return value.get<std::uint64_t>();
 }
 
