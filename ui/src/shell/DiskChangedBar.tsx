@@ -5,10 +5,10 @@ export function DiskChangedBar({ onReload, onKeepMine }: { onReload: () => void;
   return (
     <div className="editor-shell__disk-changed" role="alert">
       <span className="editor-shell__disk-changed-text">{CHANGED_BY_ANOTHER_PROGRAM_TEXT}</span>
-      <button type="button" onClick={onReload}>
+      <button type="button" className="editor-shell__disk-changed-button" onClick={onReload}>
         {RELOAD_LABEL}
       </button>
-      <button type="button" onClick={onKeepMine}>
+      <button type="button" className="editor-shell__disk-changed-button" onClick={onKeepMine}>
         {KEEP_MINE_LABEL}
       </button>
     </div>
