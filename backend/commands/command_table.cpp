@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 
+#include "play_root/disk_watch.hpp"
 #include "play_root/media_grants.hpp"
 #include "play_root/media_name.hpp"
 #include "play_root/path_rules.hpp"
@@ -181,6 +182,49 @@ std::vector<Command> command_table() {
         },
         arg<std::string>("playRoot"), arg<JsonObject>("memory")));
     // --- end of settings, playlist load and save ----------------------------------------
+
+    // --- Following the disk -------------------------------------------------------------
+    // Starts following the play-root's folders, ending any earlier watch: answers
+    // {"watch": its id, "seen": the count of settled changes that wait_play_root_change
+    // compares with}; null in a host that follows no folders.
+    table.push_back(command(
+        "watch_play_root", Kind::sync,
+        [](HostContext& context, std::string path) -> CommandResult {
+            if (!context.disk_watch) return Json(nullptr);
+            auto watching = context.disk_watch->watch(path);
+            return Json{{"watch", watching.id}, {"seen", watching.settled}};
+        },
+        arg<std::string>("path")));
+    // Ends that watch, and leaves a later one alone.
+    table.push_back(command(
+        "stop_watching_play_root", Kind::sync,
+        [](HostContext& context, std::uint64_t watch) -> CommandResult {
+            if (context.disk_watch) context.disk_watch->stop(watch);
+            return Json(nullptr);
+        },
+        arg<std::uint64_t>("watch")));
+    // Answers, once a change in the play-root's folders has settled, the new count of
+    // settled changes; the count it was given after a while with none; null once that
+    // watch has ended. It waits, so it has a thread of its own, as a picker has.
+    table.push_back(command(
+        "wait_play_root_change", Kind::picker,
+        [](HostContext& context, std::uint64_t watch, std::uint64_t seen) -> CommandResult {
+            if (!context.disk_watch) return Json(nullptr);
+            auto count = context.disk_watch->wait(watch, seen, *context.caller);
+            return count ? Json(*count) : Json(nullptr);
+        },
+        arg<std::uint64_t>("watch"), arg<std::uint64_t>("seen")));
+    // Whether playlist.brv is no longer the version the stamp describes (changed, made or
+    // removed by anyone since).
+    table.push_back(command(
+        "playlist_changed_on_disk", Kind::sync,
+        [](HostContext&, std::string play_root, playlist::VersionStamp stamp) -> CommandResult {
+            auto matches = playlist::still_matches(stamp, platform::join_path(play_root, "playlist.brv"));
+            if (!matches) return Failure{Json(std::move(matches.error()))};
+            return Json(!matches.value());
+        },
+        arg<std::string>("playRoot"), arg<playlist::VersionStamp>("versionStamp")));
+    // --- end of following the disk -------------------------------------------------------
 
     // --- Playback simulator --------------------------------------------------------------
     // A video's length in milliseconds, or null where it cannot be told. On the media queue:

@@ -12,6 +12,15 @@ Result<std::string, std::string> decode_arg<std::string>(const Json& value) {
 }
 
 template <>
+Result<std::uint64_t, std::string> decode_arg<std::uint64_t>(const Json& value) {
+    // A count the page sends parses as unsigned; one made in C++ from a literal is signed.
+    if (!value.is_number_integer() || (!value.is_number_unsigned() && value.get<std::int64_t>() < 0)) {
+        return Failure{invalid_type_text(value, "an unsigned integer")};
+    }
+    return value.get<std::uint64_t>();
+}
+
+template <>
 Result<JsonObject, std::string> decode_arg<JsonObject>(const Json& value) {
     if (!value.is_object()) return Failure{invalid_type_text(value, "a map")};
     return JsonObject{value};

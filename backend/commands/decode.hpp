@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/json.hpp"
@@ -17,6 +18,9 @@ Result<T, std::string> decode_arg(const Json& value);
 
 template <>
 Result<std::string, std::string> decode_arg<std::string>(const Json& value);
+
+template <>
+Result<std::uint64_t, std::string> decode_arg<std::uint64_t>(const Json& value);
 
 // A JSON object passed through as it came, for commands that store what the UI hands them.
 struct JsonObject {

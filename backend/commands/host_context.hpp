@@ -11,6 +11,7 @@
 #include "media/media_reader.hpp"
 
 namespace brivo::play_root {
+class DiskWatch;
 class MediaGrants;
 }
 
@@ -34,6 +35,8 @@ struct HostContext {
     DialogService* dialogs = nullptr;
     // The folders the media URL service may serve; shared with the service's threads.
     play_root::MediaGrants* grants = nullptr;
+    // Follows the open play-root's folders; without one, the page is told of no change on disk.
+    play_root::DiskWatch* disk_watch = nullptr;
     // Without one, every length and decoded thumbnail is unknown.
     media::MediaReader* media = nullptr;
     // The page that made the current call; abandoned when it goes before its answer (an

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "common/testing/test_folder.hpp"
 #include "commands/call_json.hpp"
@@ -153,6 +154,48 @@ TEST_F(StorageCommands, TheSecondOfTwoHostsToSaveIsToldOfTheFirstsChange) {
               R"(load_playlist_file answered"})");
     overwrite["versionStamp"] = nullptr;
     EXPECT_EQ(call_other("save_playlist_file", overwrite), R"({"ok":null})");
+}
+
+// What the page asks when the watch reports a change: our own save, with the stamp it
+// answered, is no change; another program's write is one.
+TEST_F(StorageCommands, PlaylistChangedOnDiskTellsAnotherProgramsWriteFromOurOwnSave) {
+    const std::string play_root = root.string();
+    std::ofstream(root / "playlist.brv") << "{play_start: 'intro.mp4', playlist: [{type: 'video', file: 'videos/intro.mp4'}]}";
+    std::string stamp;
+    Json playlist = without_stamp(call("load_playlist_file", {{"playRoot", play_root}}), &stamp)["ok"];
+    const auto changed = [&](const std::string& held) {
+        return call("playlist_changed_on_disk", {{"playRoot", play_root}, {"versionStamp", held}});
+    };
+    EXPECT_EQ(changed(stamp), R"({"ok":false})");
+
+    playlist["playlist"][0]["volume"] = 10;
+    const Json saved = Json::parse(call(
+        "save_playlist_file",
+        {{"playRoot", play_root}, {"playlist", playlist}, {"authoredWith", "t"}, {"versionStamp", stamp}}));
+    ASSERT_TRUE(saved.contains("ok")) << saved.dump();
+    EXPECT_EQ(changed(saved["ok"].get<std::string>()), R"({"ok":false})");
+    EXPECT_EQ(changed(stamp), R"({"ok":true})");
+
+    std::ofstream(root / "playlist.brv") << "{play_start: '', playlist: [] /* another program */}";
+    EXPECT_EQ(changed(saved["ok"].get<std::string>()), R"({"ok":true})");
+    fs::remove(root / "playlist.brv");
+    EXPECT_EQ(changed(saved["ok"].get<std::string>()), R"({"ok":true})");
+}
+
+// In a host without a watch (the command-line `invoke`), following the disk answers null.
+TEST_F(StorageCommands, WithoutAWatchFollowingTheDiskAnswersNull) {
+    EXPECT_EQ(call("watch_play_root", {{"path", root.string()}}), R"({"ok":null})");
+    EXPECT_EQ(call("stop_watching_play_root", {{"watch", 1}}), R"({"ok":null})");
+    // The wait runs on a thread of its own: its answer is waited for.
+    const auto wait = [&](const Json& args) {
+        std::promise<std::string> answered;
+        dispatcher.dispatch("wait_play_root_change", Payload::json(args),
+                            [&](Answer answer) { answered.set_value(answer.envelope()); });
+        return answered.get_future().get();
+    };
+    EXPECT_EQ(wait({{"watch", 1}, {"seen", 0}}), R"({"ok":null})");
+    EXPECT_EQ(wait({{"watch", 1}, {"seen", -1}}),
+              R"({"err":"invalid args `seen` for command `wait_play_root_change`: invalid type: integer `-1`, expected an unsigned integer"})");
 }
 
 TEST_F(StorageCommands, RefusedSaveAnswersTheListAndTouchesNothing) {

@@ -318,7 +318,7 @@ describe('library panel', () => {
       'videos/gone.webm': clip,
       'images/logo.png': onePixelPng,
     });
-    const { page, hover, errors, thumbnailCommands, mediaRequests, mediaUrlOf, done } = await openEditor(root, { system: 'freebsd' });
+    const { page, row, hover, errors, thumbnailCommands, mediaRequests, mediaUrlOf, done } = await openEditor(root, { system: 'freebsd' });
     const seen = await hover(clipName, 'img:');
     assert.deepEqual(seen, ['Loading preview…', 'img:data:image/jpeg;base64,']);
     const size = await page.locator('.library-panel__preview img').evaluate((img) => [img.naturalWidth, img.naturalHeight]);
@@ -329,8 +329,10 @@ describe('library panel', () => {
     assert.deepEqual(await hover(clipName, 'img:'), ['img:data:image/jpeg;base64,']);
     assert.equal(mediaRequests(clipName).length, fetched);
 
+    // A file removed while the editor is open leaves the library: the editor follows the disk.
     rmSync(join(root, 'videos/gone.webm'));
-    for (const name of ['broken.webm', 'empty.webm', 'gone.webm']) {
+    await row('gone.webm').waitFor({ state: 'detached' });
+    for (const name of ['broken.webm', 'empty.webm']) {
       await hover(name, 'Preview unavailable');
       const url = await mediaUrlOf(`${root}/videos/${name}`);
       const lines = errors.filter((line) => line.endsWith(` for ${url}`));
@@ -340,7 +342,7 @@ describe('library panel', () => {
       assert.deepEqual(await hover(name, 'Preview unavailable'), ['Preview unavailable']);
       assert.equal(mediaRequests(name).length, asked);
     }
-    assert.equal(errors.length, 3, errors.join('\n'));
+    assert.equal(errors.length, 2, errors.join('\n'));
     assert.deepEqual(thumbnailCommands(), []);
     await done();
   });

@@ -21,6 +21,7 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
     context_.settings_dir = std::move(settings_dir);
     context_.dialogs = &platform.dialogs();
     context_.grants = &grants_;
+    context_.disk_watch = &disk_watch_;
     media_ = media::system_media_reader();
     context_.media = media_.get();
     workers_ = std::make_unique<commands::Workers>(media_->reads_at_once());
@@ -29,7 +30,11 @@ HostCore::HostCore(HostPlatform& platform, std::string settings_dir) : platform_
         [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); });
 }
 
-HostCore::~HostCore() { workers_.reset(); }
+HostCore::~HostCore() {
+    // A wait for a change holds a worker until the watch ends.
+    disk_watch_.stop();
+    workers_.reset();
+}
 
 void HostCore::handle_message(std::string_view text, Reply reply, std::shared_ptr<Abandonment> caller) {
     std::optional<Json> parsed = commands::parse_call_json(text);

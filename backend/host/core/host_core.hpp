@@ -9,6 +9,7 @@
 #include "commands/dispatcher.hpp"
 #include "host/core/host_platform.hpp"
 #include "host/core/media_service.hpp"
+#include "play_root/disk_watch.hpp"
 #include "play_root/media_grants.hpp"
 
 namespace brivo::host {
@@ -54,6 +55,8 @@ private:
 
     HostPlatform& platform_;
     play_root::MediaGrants grants_;
+    // Outlives the workers: a wait for a change may be running on one.
+    play_root::DiskWatch disk_watch_;
     // Outlives the workers, whose tasks may be asking it.
     std::unique_ptr<media::MediaReader> media_;
     commands::HostContext context_;

@@ -406,6 +406,41 @@ class DesktopApp(unittest.TestCase):
         self.assertIn('playlist.brv in this play-root is a folder, not a file.',
                       self.driver.run('return document.querySelector(".play-root-picker__error").textContent;'))
 
+    def test_the_library_follows_a_file_copied_into_videos_and_a_changed_playlist_raises_the_bar(self):
+        item = {'type': 'video', 'id': 'a', 'file': 'videos/a.webm', 'serial_triggers': [], 'time_triggers': []}
+        root = self.make_play_root('following', {'play_start': 'a', 'media_path': '.', 'playlist': [item]},
+                                   videos=['a.webm'], images=['logo.png'])
+        try:
+            # The page's first wait for a change is the sign that the watch runs.
+            count_waits = ('window.waitsForChange = 0; const host = window.brivoHost; const invoke = host.invoke.bind(host);'
+                           'host.invoke = (command, ...rest) => {'
+                           '  if (command === "wait_play_root_change") window.waitsForChange++;'
+                           '  return invoke(command, ...rest); };')
+            self.assertEqual(self.desktop.open_last_play_root(
+                root, 'document.querySelector(".library-panel__header") && window.waitsForChange > 0', count_waits), '')
+            row = ('[...document.querySelectorAll(".library-panel__item-name")]'
+                   '.some((name) => name.textContent === "late.webm")')
+            copied = time.monotonic()
+            shutil.copyfile(REAL_VIDEO, os.path.join(root, 'videos', 'late.webm'))
+            shown = self.driver.run(
+                f'for (let i = 0; i < 600 && !({row}); i++) await new Promise((r) => setTimeout(r, 10)); return {row};')
+            elapsed_ms = round((time.monotonic() - copied) * 1000)
+            self.assertTrue(shown, 'the copied file shows in the library')
+            # For the record only: how long the desktop window took to show it.
+            print(f'copied file shown in the desktop window\'s library after {elapsed_ms} ms', file=sys.stderr)
+
+            with open(os.path.join(root, 'playlist.brv'), 'w') as f:
+                f.write('{"play_start": "a", "playlist": [] /* written by another program */}')
+            bar = 'document.querySelector(".editor-shell__disk-changed")'
+            text = self.driver.run(
+                f'for (let i = 0; i < 600 && !{bar}; i++) await new Promise((r) => setTimeout(r, 10));'
+                f'return {bar} && {bar}.querySelector("span").textContent;')
+            self.assertEqual(text, 'playlist.brv was changed by another program.')
+        finally:
+            # Later tests expect no remembered play-roots.
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
     def test_accents_above_capitals_stay_whole_in_one_line_texts(self):
         names = ['Übersicht.png', 'Äußeres Ötztal.png', 'ÉÂÅ.png']
         items = [{'type': 'image', 'id': name, 'file': 'images/' + name, 'timeout': 5,

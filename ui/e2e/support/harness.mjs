@@ -175,6 +175,8 @@ function countHostCalls() {
       for (const name of ['invoke', 'setTitle', 'close', 'destroy', 'version', 'takeStartPlayRoot']) {
         const call = value[name];
         value[name] = (...args) => {
+          // The wait for a change on disk stays open for as long as nothing changes.
+          if (name === 'invoke' && args[0] === 'wait_play_root_change') return call.apply(value, args);
           unanswered++;
           return call.apply(value, args).finally(() => unanswered--);
         };

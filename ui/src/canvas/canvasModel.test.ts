@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { applyScan } from '../editor/diskFollow';
 import { initialLayout } from '../editor/layout';
 import { knownMediaPaths, liveCheck } from '../editor/liveCheck';
 import { createEditorModel } from '../editor/model';
@@ -118,6 +119,8 @@ describe('the models after a run of edits', () => {
       (state) => moveItems(state, new Map([...state.selectedIds].map((id) => [id, point()]))),
       (state) => (state.document.playlist.length > 6 ? deleteSelected(state) : state),
       (state) => createItems(state, [{ relativePath: 'videos/a', kind: 'video' }, { relativePath: 'images/logo.png', kind: 'image' }], point(), { x: 180, y: 200 }),
+      // The play-root changes on disk: files come and go under the items.
+      (state) => applyScan(state, scanOf(files.filter((file) => file.startsWith('videos/') && pick(2) === 0), ['images/logo.png'])),
     ];
 
     let before = fromScratch(store.get());

@@ -16,6 +16,8 @@ export interface EditorChange {
   /** Some item's file may differ, or items came or went. */
   readonly files: boolean;
   readonly playStart: boolean;
+  /** The media the play-root holds (the scan) may differ: every file's check may come out otherwise. */
+  readonly scan: boolean;
   readonly positions: boolean;
   readonly selection: boolean;
   /** Anything else may differ too: take nothing over from before. */
@@ -34,6 +36,7 @@ export const NOTHING_CHANGED: EditorChange = {
   ids: false,
   files: false,
   playStart: false,
+  scan: false,
   positions: false,
   selection: false,
   everything: false,
@@ -44,6 +47,7 @@ export const EVERYTHING_CHANGED: EditorChange = {
   ids: true,
   files: true,
   playStart: true,
+  scan: true,
   positions: true,
   selection: true,
   everything: true,
@@ -78,6 +82,7 @@ export function merged(first: EditorChange, second: EditorChange): EditorChange 
     ids: first.ids || second.ids,
     files: first.files || second.files,
     playStart: first.playStart || second.playStart,
+    scan: first.scan || second.scan,
     positions: first.positions || second.positions,
     selection: first.selection || second.selection,
     everything: false,
@@ -94,6 +99,7 @@ export function isNothing(change: EditorChange): boolean {
     !change.ids &&
     !change.files &&
     !change.playStart &&
+    !change.scan &&
     !change.positions &&
     !change.selection
   );

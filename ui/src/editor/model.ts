@@ -37,7 +37,7 @@ export function createChangeFeed(store: ReadableStore<EditorState>): ChangeFeed 
   const pending = new Set<{ change: EditorChange }>();
   const see = (state: EditorState) => {
     if (state === seen) return;
-    const follows = state.revision === seen.revision + 1 && state.change.from === seen.revision && state.scan === seen.scan;
+    const follows = state.revision === seen.revision + 1 && state.change.from === seen.revision;
     const step = follows ? state.change : EVERYTHING_CHANGED;
     seen = state;
     if (isNothing(step)) return;
@@ -103,9 +103,11 @@ function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
  * whole, each value is still handed back as the very one before when it came out alike.
  */
 function advance(state: EditorState, change: EditorChange, last: Values | null): Values {
-  const whole = last === null || change.everything || last.scan !== state.scan;
+  const whole = last === null || change.everything;
+  // A new scan leaves the items as they were; only what each file's check finds may differ.
+  const rescanned = whole || change.scan;
   const items = state.document.playlist;
-  const known = whole ? knownMediaPaths(state.scan) : last.known;
+  const known = rescanned ? knownMediaPaths(state.scan) : last.known;
   const listChanged = whole || change.added.size > 0 || change.removed.size > 0;
 
   let keyed: readonly KeyedItem[];
@@ -150,7 +152,7 @@ function advance(state: EditorState, change: EditorChange, last: Values | null):
 
   let ownIssues = last?.ownIssues ?? new Map<string, readonly Issue[]>();
   let ownChanged = false;
-  if (whole) {
+  if (rescanned) {
     ownIssues = new Map(keyed.map(({ key, item }) => [key, itemIssues(item, known)]));
     ownChanged = true;
   } else if (change.replaced.size > 0 || change.added.size > 0 || change.removed.size > 0) {

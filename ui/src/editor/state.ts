@@ -16,7 +16,7 @@ export interface FocusRequest {
 export interface EditorState {
   /** The working copy; media_path and authored_with ride along untouched. */
   readonly document: PlaylistFile;
-  /** The scan taken when the play-root was opened; never refreshed. */
+  /** The play-root's media as last scanned: at opening, and again whenever the disk changes (`applyScan`). */
   readonly scan: PlayRootScan;
   /**
    * One key per item of `document.playlist`, index for index: unique even where ids

@@ -37,6 +37,10 @@ describe('command catalogue', () => {
       (h: CommandChannel) => commands.saveViewMemory(h, '/p', { positions: {} }),
     ],
     ['generate_video_thumbnail_macos', { filePath: '/v.mp4' }, (h: CommandChannel) => commands.generateVideoThumbnailMacos(h, '/v.mp4')],
+    ['watch_play_root', { path: '/p' }, (h: CommandChannel) => commands.watchPlayRoot(h, '/p')],
+    ['stop_watching_play_root', { watch: 2 }, (h: CommandChannel) => commands.stopWatchingPlayRoot(h, 2)],
+    ['wait_play_root_change', { watch: 2, seen: 3 }, (h: CommandChannel) => commands.waitPlayRootChange(h, 2, 3)],
+    ['playlist_changed_on_disk', { playRoot: '/p', versionStamp: '1:-' }, (h: CommandChannel) => commands.playlistChangedOnDisk(h, '/p', '1:-')],
   ])('%s', async (name, args, call) => {
     const sent: unknown[] = [];
     const channel: CommandChannel = {

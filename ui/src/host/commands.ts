@@ -150,3 +150,36 @@ export async function saveViewMemory(
 ): Promise<void> {
   await host.invoke<null>('save_view_memory', { playRoot, memory });
 }
+
+/** A watch of a play-root's folders: its id, and the count of settled changes so far. */
+export interface PlayRootWatch {
+  readonly watch: number;
+  readonly seen: number;
+}
+
+/**
+ * Starts following the play-root's folders on disk, ending any earlier watch; null where
+ * the host follows no folders.
+ */
+export function watchPlayRoot(host: CommandChannel, path: string): Promise<PlayRootWatch | null> {
+  return host.invoke<PlayRootWatch | null>('watch_play_root', { path });
+}
+
+/** Ends that watch; a later one goes on. */
+export async function stopWatchingPlayRoot(host: CommandChannel, watch: number): Promise<void> {
+  await host.invoke<null>('stop_watching_play_root', { watch });
+}
+
+/**
+ * Answers once something in the watched folders has changed since count `seen` (and the
+ * burst has settled): the new count; `seen` itself after a while with no change; null once
+ * the watch has ended.
+ */
+export function waitPlayRootChange(host: CommandChannel, watch: number, seen: number, signal?: AbortSignal): Promise<number | null> {
+  return host.invoke<number | null>('wait_play_root_change', { watch, seen }, signal);
+}
+
+/** Whether playlist.brv is no longer the version the stamp describes. */
+export function playlistChangedOnDisk(host: CommandChannel, playRoot: string, versionStamp: string): Promise<boolean> {
+  return host.invoke<boolean>('playlist_changed_on_disk', { playRoot, versionStamp });
+}

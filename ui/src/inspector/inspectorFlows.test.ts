@@ -1,19 +1,23 @@
 import { describe, expect, it } from 'vitest';
 
+import { applyScan } from '../editor/diskFollow';
+import { createEditorModel } from '../editor/model';
 import { deleteItem } from '../editor/operations';
 import { createEditorState } from '../editor/state';
 import type { EditorState } from '../editor/state';
 import type { MessageBoxRequest } from '../host';
-import { playlist, video } from '../playlist/testing';
+import { playlist, scanOf, video } from '../playlist/testing';
+import { createEditorStore } from '../editor/store';
 import { deleteAfterConfirming, relinkItem } from './inspectorFlows';
 
-function harness(pick: () => Promise<string | null>, answer = 'Ok') {
+function harness(pick: () => Promise<string | null>, answer = 'Ok', onDisk = scanOf([])) {
   let state: EditorState = createEditorState({
-    scan: { videos: [], images: [] },
+    scan: scanOf([]),
     playlist: playlist('a.mp4', [video('a.mp4'), video('b.mp4')]),
   });
   const boxes: MessageBoxRequest[] = [];
   const picks: [string, string][] = [];
+  const rescans: EditorState[] = [];
   const context = {
     playRoot: '/plays/lobby',
     current: () => state,
@@ -22,12 +26,16 @@ function harness(pick: () => Promise<string | null>, answer = 'Ok') {
       picks.push([root, subfolder]);
       return pick();
     },
+    rescan: async () => {
+      rescans.push(state);
+      state = applyScan(state, onDisk);
+    },
     messageBox: async (request: MessageBoxRequest) => {
       boxes.push(request);
       return answer;
     },
   };
-  return { context, boxes, picks, state: () => state, set: (next: EditorState) => void (state = next) };
+  return { context, boxes, picks, rescans, state: () => state, set: (next: EditorState) => void (state = next) };
 }
 
 describe('relinking', () => {
@@ -38,6 +46,24 @@ describe('relinking', () => {
     expect(h.state().document.playlist[0]!.file).toBe('videos/new.mp4');
     expect(h.state().isDirty).toBe(true);
     expect(h.boxes).toEqual([]);
+  });
+
+  it('scans the play-root again before taking a file the scan did not list, so the live check knows it', async () => {
+    const h = harness(async () => 'videos/renamed.mp4', 'Ok', scanOf(['videos/renamed.mp4']));
+    await relinkItem(h.context, 'a.mp4', 'videos');
+    expect(h.rescans.map((state) => state.document.playlist[0]!.file)).toEqual(['videos/a.mp4']);
+    const store = createEditorStore(h.state());
+    const issues = createEditorModel(store).issues(store.get()).map((issue) => issue.message);
+    expect(issues).not.toContain('Item "a.mp4": file "videos/renamed.mp4" doesn\'t exist.');
+    expect(issues).toContain('Item "b.mp4": file "videos/b.mp4" doesn\'t exist.');
+  });
+
+  it('takes a file the scan lists without scanning again', async () => {
+    const h = harness(async () => 'videos/b.mp4');
+    h.set(applyScan(h.state(), scanOf(['videos/b.mp4'])));
+    await relinkItem(h.context, 'a.mp4', 'videos');
+    expect(h.rescans).toEqual([]);
+    expect(h.state().document.playlist[0]!.file).toBe('videos/b.mp4');
   });
 
   it('changes nothing when the author cancels', async () => {

@@ -1,7 +1,8 @@
 import { useMemo } from 'react';
 
 import { useEditorStore, usePlayRootPath } from '../editor/useEditor';
-import { pickRelinkFile } from '../host/commands';
+import { rescan } from '../editor/diskFollow';
+import { pickRelinkFile, scanPlayRoot } from '../host/commands';
 import { useHost } from '../host/HostContext';
 import { deleteAfterConfirming, relinkItem } from './inspectorFlows';
 import type { InspectorFlowContext } from './inspectorFlows';
@@ -24,6 +25,7 @@ export function useInspectorFlows(): InspectorFlows {
       current: store.get,
       update: store.update,
       pickRelinkFile: (root, subfolder) => pickRelinkFile(host, root, subfolder),
+      rescan: () => rescan({ scan: () => scanPlayRoot(host, playRoot), update: store.update }),
       messageBox: (request) => host.messageBox(request),
     };
     return {

@@ -29,7 +29,7 @@ export interface PlayRootValidation {
   readonly image_count: number;
 }
 
-// A play-root as the editor gets it: its scan is taken once and not refreshed.
+// A play-root as the editor gets it: the scan taken at opening, which the editor refreshes as the disk changes.
 export interface OpenPlayRoot {
   readonly path: string;
   readonly scan: PlayRootScan;

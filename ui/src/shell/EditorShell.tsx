@@ -38,6 +38,8 @@ import { MenuBar } from './MenuBar';
 import { recentMenuEntries } from './recentEntries';
 import { SaveErrorOverlay } from './SaveErrorOverlay';
 import { canvasMarksOf } from './simulatorMarks';
+import { DiskChangedBar } from './DiskChangedBar';
+import { useDiskFollow } from './useDiskFollow';
 import { SummaryStrip } from './SummaryStrip';
 import { useTestHandle } from './testHandle';
 
@@ -105,6 +107,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
   useEffect(() => host.askBeforeUnload(() => store.get().isDirty), [host, store]);
 
   useTestHandle(store);
+  const disk = useDiskFollow(host, store, playRoot.path);
 
   const actions = useMemo(() => {
     const asking: GroupFlowContext = { current: store.get, update: store.update, messageBox: (request) => host.messageBox(request) };
@@ -156,6 +159,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
                   <LibraryPanel />
                 </aside>
                 <main className="editor-shell__canvas">
+                  {disk.changedOnDisk && <DiskChangedBar onReload={disk.reload} onKeepMine={disk.keepMine} />}
                   <CanvasPanel />
                 </main>
                 <aside className="editor-shell__inspector">
