@@ -134,8 +134,9 @@ describe('Reload', () => {
 
   it.each([
     ['no unsaved changes: reloads without asking', false, 'Ok', [], true],
-    ['unsaved changes, the author agrees', true, 'Ok', [RELOAD_DISCARDS_TEXT], true],
-    ['unsaved changes, the author cancels', true, 'Cancel', [RELOAD_DISCARDS_TEXT], false],
+    ['unsaved changes, the author agrees', true, 'Reload', [RELOAD_DISCARDS_TEXT], true],
+    ['unsaved changes, the author keeps editing', true, 'Keep editing', [RELOAD_DISCARDS_TEXT], false],
+    ['unsaved changes, the box is closed', true, 'Cancel', [RELOAD_DISCARDS_TEXT], false],
   ])('%s', async (_, dirty, answer, asked, reloads) => {
     const h = reloadHarness(dirty, answer, async () => ({ playlist: fromDisk, versionStamp: 's9' }));
     const before = h.state();

@@ -14,6 +14,7 @@ export const CHANGED_BY_ANOTHER_PROGRAM_TEXT = 'playlist.brv was changed by anot
 export const RELOAD_LABEL = 'Reload';
 export const KEEP_MINE_LABEL = 'Keep mine';
 export const RELOAD_DISCARDS_TEXT = 'Reload playlist.brv from disk? Your unsaved changes will be lost.';
+export const RELOAD = 'Reload';
 export const RELOAD_FAILED_TITLE = 'Reload';
 
 const sameEntry = (a: MediaEntry, b: MediaEntry) =>
@@ -114,8 +115,12 @@ export interface ReloadContext {
 /** Reads playlist.brv again into the editor, asking first when that would drop unsaved changes. */
 export async function reloadFromDisk(context: ReloadContext): Promise<void> {
   if (context.current().isDirty) {
-    const answer = await context.messageBox({ text: RELOAD_DISCARDS_TEXT, buttons: 'OkCancel' });
-    if (answer !== 'Ok') return;
+    const answer = await context.messageBox({
+      text: RELOAD_DISCARDS_TEXT,
+      kind: 'warning',
+      buttons: { yes: RELOAD, cancel: 'Keep editing' },
+    });
+    if (answer !== RELOAD) return;
   }
   let read: [Awaited<ReturnType<ReloadContext['load']>>, PlayRootScan];
   try {
