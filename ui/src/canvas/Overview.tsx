@@ -1,0 +1,49 @@
+import { MiniMap } from '@xyflow/react';
+import type { MiniMapNodeProps } from '@xyflow/react';
+import { createContext, memo, useContext, useMemo } from 'react';
+
+import type { Rect } from './fit';
+
+/** The overview's size on the screen: the toolkit's default. */
+const OVERVIEW_WIDTH = 200;
+const OVERVIEW_HEIGHT = 150;
+/** However many nodes, each shows in the overview as a block at least this many pixels across. */
+const SMALLEST_BLOCK_PX = 3;
+
+/**
+ * Plane units per overview pixel, for the whole of the nodes; rounded up to a power of
+ * two so that panning does not redraw every block.
+ */
+const BlockScaleContext = createContext(1);
+
+function scaleOf(box: Rect | null): number {
+  if (box === null) return 1;
+  const scale = Math.max(box.width / OVERVIEW_WIDTH, box.height / OVERVIEW_HEIGHT, 1 / 64);
+  return 2 ** Math.ceil(Math.log2(scale));
+}
+
+// The toolkit draws each node at its true size, which for a few hundred nodes is under a
+// pixel: a block keeps at least a few pixels, centred on where its node stands.
+const OverviewBlock = memo(function OverviewBlock({ x, y, width, height, shapeRendering }: MiniMapNodeProps) {
+  const least = SMALLEST_BLOCK_PX * useContext(BlockScaleContext);
+  const w = Math.max(width, least);
+  const h = Math.max(height, least);
+  return <rect className="canvas-panel__overview-block" x={x - (w - width) / 2} y={y - (h - height) / 2} width={w} height={h} shapeRendering={shapeRendering} />;
+});
+
+/** The overview map of the whole plane; `box` holds every node. */
+export const Overview = memo(function Overview({ box }: { box: Rect | null }) {
+  const scale = useMemo(() => scaleOf(box), [box]);
+  return (
+    <BlockScaleContext.Provider value={scale}>
+      <MiniMap
+        className="canvas-panel__overview"
+        pannable
+        zoomable
+        ariaLabel="Overview"
+        nodeComponent={OverviewBlock}
+        maskStrokeWidth={1.5}
+      />
+    </BlockScaleContext.Provider>
+  );
+});
