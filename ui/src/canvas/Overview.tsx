@@ -1,12 +1,13 @@
-import { MiniMap } from '@xyflow/react';
+import { MiniMap, useStore } from '@xyflow/react';
 import type { MiniMapNodeProps } from '@xyflow/react';
 import { createContext, memo, useContext, useMemo } from 'react';
 
 import type { Rect } from './fit';
 
-/** The overview's size on the screen: the toolkit's default. */
-const OVERVIEW_WIDTH = 200;
-const OVERVIEW_HEIGHT = 150;
+/** The overview's size on the screen: the toolkit's default, smaller in a narrow canvas so that it covers less of it. */
+const OVERVIEW = { width: 200, height: 150 };
+const NARROW_OVERVIEW = { width: 120, height: 90 };
+const NARROW_CANVAS = 480;
 /** However many nodes, each shows in the overview as a block at least this many pixels across. */
 const SMALLEST_BLOCK_PX = 3;
 
@@ -16,9 +17,9 @@ const SMALLEST_BLOCK_PX = 3;
  */
 const BlockScaleContext = createContext(1);
 
-function scaleOf(box: Rect | null): number {
+function scaleOf(box: Rect | null, size: typeof OVERVIEW): number {
   if (box === null) return 1;
-  const scale = Math.max(box.width / OVERVIEW_WIDTH, box.height / OVERVIEW_HEIGHT, 1 / 64);
+  const scale = Math.max(box.width / size.width, box.height / size.height, 1 / 64);
   return 2 ** Math.ceil(Math.log2(scale));
 }
 
@@ -33,10 +34,12 @@ const OverviewBlock = memo(function OverviewBlock({ x, y, width, height, shapeRe
 
 /** The overview map of the whole plane; `box` holds every node. */
 export const Overview = memo(function Overview({ box }: { box: Rect | null }) {
-  const scale = useMemo(() => scaleOf(box), [box]);
+  const size = useStore((state) => (state.width > 0 && state.width < NARROW_CANVAS ? NARROW_OVERVIEW : OVERVIEW));
+  const scale = useMemo(() => scaleOf(box, size), [box, size]);
   return (
     <BlockScaleContext.Provider value={scale}>
       <MiniMap
+        style={size}
         className="canvas-panel__overview"
         pannable
         zoomable
