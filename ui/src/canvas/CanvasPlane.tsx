@@ -22,7 +22,7 @@ import { readDragPayloads } from '../playlist/dragPayload';
 import { useCanvasModel } from './canvasModel';
 import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
-import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
+import { NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
 import { CANVAS_ZOOM, boundingBox, fitsAtCanvasZoom, openingViewport, plannedViewMove, wholeViewLimits } from './fit';
 import type { Rect, ViewRequest, Viewport } from './fit';
@@ -33,9 +33,10 @@ import { GroupDragSight } from './groupDrag';
 import { DROP_SPACING, restingPlaces } from './gestures';
 import { LinkStartContext } from './linkStart';
 import { Overview } from './Overview';
+import { PlaneNode, SIMPLE_BELOW, SimpleEdges, SimpleViewContext } from './SimpleView';
 import { useCanvasGestures } from './useCanvasGestures';
 
-const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
+const nodeTypes = { [PLAYLIST_NODE_TYPE]: PlaneNode };
 
 const HINT = 'Drag files from the Library to place them here';
 
@@ -225,6 +226,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
   );
 
   const { gesture, startLink, onPaneClick, areaHandlers } = useCanvasGestures(area, latestNodes);
+  const simple = useStore((state) => state.transform[2] < SIMPLE_BELOW);
 
   const empty = nodes.length === 0;
   return (
@@ -237,54 +239,56 @@ export const CanvasPlane = memo(function CanvasPlane() {
       {...areaHandlers}
     >
       <LinkStartContext.Provider value={startLink}>
-        {initialViewport !== null && (
-          <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
-            defaultViewport={initialViewport}
-            nodes={nodes}
-            nodeTypes={nodeTypes}
-            onNodesChange={onNodesChange}
-            onNodeClick={onNodeClick}
-            onPaneClick={onPaneClick}
-            onNodeDragStart={onNodeDragStart}
-            onNodeDragStop={onNodeDragStop}
-            onInit={onInit}
-            onlyRenderVisibleElements
-            minZoom={lowestZoom}
-            maxZoom={CANVAS_ZOOM.max}
-            panOnScroll
-            panOnScrollSpeed={0.5}
-            zoomOnScroll={false}
-            zoomOnPinch
-            zoomOnDoubleClick
-            nodesConnectable={false}
-            connectOnClick={false}
-            elementsSelectable={false}
-            edgesFocusable={false}
-            edgesReconnectable={false}
-            deleteKeyCode={null}
-            selectionKeyCode={null}
-            multiSelectionKeyCode={null}
-            proOptions={{ hideAttribution: true }}
-          >
-            {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
-            <EdgeLabelRenderer>
-              <EdgeLayer edges={edges} nodes={nodes} />
-            </EdgeLabelRenderer>
-            <ArrowheadDefinitions />
-            {showOverview && <Overview box={wholeBox} />}
-            <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
-            <Controls showFitView={false} showInteractive={false}>
-              <ControlButton
-                className="react-flow__controls-fitview"
-                title="Fit View"
-                aria-label="Fit View"
-                onClick={() => fit(latestNodes.current, 'fit button')}
-              >
-                <FitIcon />
-              </ControlButton>
-            </Controls>
-          </ReactFlow>
-        )}
+        <SimpleViewContext.Provider value={simple}>
+          {initialViewport !== null && (
+            <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
+              defaultViewport={initialViewport}
+              nodes={nodes}
+              nodeTypes={nodeTypes}
+              onNodesChange={onNodesChange}
+              onNodeClick={onNodeClick}
+              onPaneClick={onPaneClick}
+              onNodeDragStart={onNodeDragStart}
+              onNodeDragStop={onNodeDragStop}
+              onInit={onInit}
+              onlyRenderVisibleElements
+              minZoom={lowestZoom}
+              maxZoom={CANVAS_ZOOM.max}
+              panOnScroll
+              panOnScrollSpeed={0.5}
+              zoomOnScroll={false}
+              zoomOnPinch
+              zoomOnDoubleClick
+              nodesConnectable={false}
+              connectOnClick={false}
+              elementsSelectable={false}
+              edgesFocusable={false}
+              edgesReconnectable={false}
+              deleteKeyCode={null}
+              selectionKeyCode={null}
+              multiSelectionKeyCode={null}
+              proOptions={{ hideAttribution: true }}
+            >
+              {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
+              <EdgeLabelRenderer>
+                {simple ? <SimpleEdges edges={edges} nodes={nodes} /> : <EdgeLayer edges={edges} nodes={nodes} />}
+              </EdgeLabelRenderer>
+              <ArrowheadDefinitions />
+              {showOverview && <Overview box={wholeBox} />}
+              <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
+              <Controls showFitView={false} showInteractive={false}>
+                <ControlButton
+                  className="react-flow__controls-fitview"
+                  title="Fit View"
+                  aria-label="Fit View"
+                  onClick={() => fit(latestNodes.current, 'fit button')}
+                >
+                  <FitIcon />
+                </ControlButton>
+              </Controls>
+            </ReactFlow>
+          )}
+        </SimpleViewContext.Provider>
       </LinkStartContext.Provider>
       <GestureOverlay gesture={gesture} />
       {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
