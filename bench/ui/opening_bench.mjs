@@ -71,16 +71,18 @@ const browser = await launchChromium();
 const show = showRoot();
 const generated = generatedPlaylist(2000);
 const big = makePlayRoot(mediaFiles(generated), JSON.stringify(generated));
-const figures = Object.fromEntries(Object.keys(builds).map((name) => [name, { show: [], big: [], fit: [], frame: [], zoom: [] }]));
+const figures = Object.fromEntries(Object.keys(builds).map((name) => [name, { show: [], big: [], fit: [], frame: [], zoom: [], showNodes: [], bigNodes: [] }]));
 try {
   for (let run = 0; run < RUNS; run++) {
     for (const name of run % 2 ? ['after', 'before'] : ['before', 'after']) {
       const seen = figures[name];
       const opened = await openProbedEditor(browser, hosts[name], show);
       seen.show.push(opened.ms);
+      seen.showNodes.push(await opened.page.locator('.react-flow__node').count());
       await opened.page.close();
       const bigOpened = await openProbedEditor(browser, hosts[name], big);
       seen.big.push(bigOpened.ms);
+      seen.bigNodes.push(await bigOpened.page.locator('.react-flow__node').count());
       const fit = await zoomToFit(bigOpened.page);
       seen.fit.push(fit.ms);
       seen.frame.push(fit.longest);
@@ -105,5 +107,8 @@ for (const [key, title] of [
   console.log(`    before   ${fmt(figures.before[key])}`);
   console.log(`    after    ${fmt(figures.after[key])}`);
   console.log(`    ratio    ${(median(figures.after[key]) / median(figures.before[key])).toFixed(2).padStart(8)}`);
+}
+for (const name of Object.keys(builds)) {
+  console.log(`  nodes drawn in the first frame, ${name}: 500-item show ${figures[name].showNodes[0]}, 2,000 items ${figures[name].bigNodes[0]}`);
 }
 console.log(`  zoom after Zoom to fit at 2,000: before ${figures.before.zoom[0].toFixed(4)}, after ${figures.after.zoom[0].toFixed(4)}`);

@@ -1,6 +1,6 @@
 import { MiniMap, useStore } from '@xyflow/react';
 import type { MiniMapNodeProps } from '@xyflow/react';
-import { createContext, memo, useContext, useMemo } from 'react';
+import { createContext, memo, startTransition, useContext, useEffect, useMemo, useState } from 'react';
 
 import type { Rect } from './fit';
 
@@ -36,6 +36,21 @@ const OverviewBlock = memo(function OverviewBlock({ x, y, width, height, shapeRe
 export const Overview = memo(function Overview({ box }: { box: Rect | null }) {
   const size = useStore((state) => (state.width > 0 && state.width < NARROW_CANVAS ? NARROW_OVERVIEW : OVERVIEW));
   const scale = useMemo(() => scaleOf(box, size), [box, size]);
+  // Drawn after the plane's first frame, in short tasks: a block per node is a few
+  // thousand elements for a long playlist, and the nodes in view are what the author
+  // looks at first.
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => {
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => startTransition(() => setDrawn(true)));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  if (!drawn) return null;
   return (
     <BlockScaleContext.Provider value={scale}>
       <MiniMap
