@@ -10,6 +10,8 @@ const NARROW_OVERVIEW = { width: 120, height: 90 };
 const NARROW_CANVAS = 480;
 /** However many nodes, each shows in the overview as a block at least this many pixels across. */
 const SMALLEST_BLOCK_PX = 3;
+/** A block is this share of its node, so that neighbouring nodes stay apart in the overview. */
+const BLOCK_SHARE = 0.7;
 
 /**
  * Plane units per overview pixel, for the whole of the nodes; rounded up to a power of
@@ -24,11 +26,12 @@ function scaleOf(box: Rect | null, size: typeof OVERVIEW): number {
 }
 
 // The toolkit draws each node at its true size, which for a few hundred nodes is under a
-// pixel: a block keeps at least a few pixels, centred on where its node stands.
+// pixel, and side by side the nodes of a column merge into a bar: a block is a little
+// smaller than its node but keeps at least a few pixels, centred on where the node stands.
 const OverviewBlock = memo(function OverviewBlock({ x, y, width, height, shapeRendering }: MiniMapNodeProps) {
   const least = SMALLEST_BLOCK_PX * useContext(BlockScaleContext);
-  const w = Math.max(width, least);
-  const h = Math.max(height, least);
+  const w = Math.max(width * BLOCK_SHARE, least);
+  const h = Math.max(height * BLOCK_SHARE, least);
   return <rect className="canvas-panel__overview-block" x={x - (w - width) / 2} y={y - (h - height) / 2} width={w} height={h} shapeRendering={shapeRendering} />;
 });
 
