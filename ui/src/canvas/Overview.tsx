@@ -9,7 +9,7 @@ const OVERVIEW = { width: 200, height: 150 };
 const NARROW_OVERVIEW = { width: 120, height: 90 };
 const NARROW_CANVAS = 480;
 /** However many nodes, each shows in the overview as a block at least this many pixels across. */
-const SMALLEST_BLOCK_PX = 3;
+const SMALLEST_BLOCK_PX = 1.5;
 /** A block is this share of its node, so that neighbouring nodes stay apart in the overview. */
 const BLOCK_SHARE = 0.7;
 
@@ -27,7 +27,7 @@ function scaleOf(box: Rect | null, size: typeof OVERVIEW): number {
 
 // The toolkit draws each node at its true size, which for a few hundred nodes is under a
 // pixel, and side by side the nodes of a column merge into a bar: a block is a little
-// smaller than its node but keeps at least a few pixels, centred on where the node stands.
+// smaller than its node but keeps at least a pixel and a half, centred on where the node stands.
 const OverviewBlock = memo(function OverviewBlock({ x, y, width, height, shapeRendering }: MiniMapNodeProps) {
   const least = SMALLEST_BLOCK_PX * useContext(BlockScaleContext);
   const w = Math.max(width * BLOCK_SHARE, least);
