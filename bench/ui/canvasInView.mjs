@@ -33,7 +33,8 @@ export function installCanvasInViewCheck() {
     const drawn = document.querySelectorAll('.react-flow__node');
     return (
       drawn.length === nodes &&
-      document.querySelectorAll('.canvas-edge').length >= edges &&
+      // Far out the links are one path, drawn whole.
+      (document.querySelector('.canvas-panel__simple-edges') !== null || document.querySelectorAll('.canvas-edge').length >= edges) &&
       [...drawn].every((node) => node.style.visibility !== 'hidden')
     );
   };

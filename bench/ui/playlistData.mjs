@@ -34,3 +34,25 @@ export function generatedPlaylist(count) {
 export function mediaFiles(playlist) {
   return playlist.playlist.map((item) => item.file);
 }
+
+/**
+ * A show as an author builds one: `loops` loops of `size` videos each, named R00-00.webm…,
+ * the first item of each loop jumping to the next loop on a serial byte.
+ */
+export function loopsShow(loops, size) {
+  const id = (loop, at) => `R${String(loop).padStart(2, '0')}-${String(at).padStart(2, '0')}.webm`;
+  const items = [];
+  for (let loop = 0; loop < loops; loop++) {
+    for (let at = 0; at < size; at++) {
+      items.push({
+        type: 'video',
+        id: id(loop, at),
+        file: `videos/${id(loop, at)}`,
+        next: id(loop, (at + 1) % size),
+        serial_triggers: at === 0 && loop + 1 < loops ? [{ receive: 65 + loop, jump_to: id(loop + 1, 0) }] : [],
+        time_triggers: [],
+      });
+    }
+  }
+  return { play_start: id(0, 0), media_path: '.', playlist: items };
+}

@@ -524,14 +524,16 @@ describe('canvas', () => {
       );
       return { drawn: boxes.length, outside: outside.length };
     };
-    // The first view stays at the canvas's usual lowest zoom, from which one may now zoom out.
-    assert.equal((await viewport(page)).zoom, 0.5);
+    // Too large to show whole at zoom 0.5, it opens on its start item, readable, from which
+    // one may zoom out.
+    const opened = await viewport(page);
+    assert.equal(opened.zoom, 1);
     assert.equal(await zoomOut.isEnabled(), true);
 
     await page.locator('.menu-bar__label', { hasText: 'View' }).click();
     await page.locator('.menu-bar__dropdown').getByRole('button', { name: 'Zoom to fit' }).click();
-    const fitted = await viewAtRest(page, 'the view zooms out', (view) => view.zoom !== 0.5);
-    assert.ok(fitted.zoom < 0.5 && fitted.zoom >= 0.05, `zoomed out to ${fitted.zoom}`);
+    const fitted = await viewAtRest(page, 'the view zooms out', (view) => view.zoom !== opened.zoom);
+    assert.ok(fitted.zoom < 0.5, `zoomed out to ${fitted.zoom}`);
     assert.deepEqual(await allInView(), { drawn: 80, outside: 0 });
     assert.equal(await zoomOut.isDisabled(), true, 'the fitted view is as far out as it goes');
 

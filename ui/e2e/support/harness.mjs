@@ -54,14 +54,15 @@ const runningHosts = new Set();
 
 // A settings folder passed in outlives the host, so that a second run can read what the
 // first one remembered; one made here goes with the host.
-export async function startWebHost({ configHome } = {}) {
+// `binary` runs another build of the browser host (a benchmark compares two).
+export async function startWebHost({ configHome, binary = webHostBinary } = {}) {
   const ownConfig = configHome === undefined;
   configHome ??= temporaryFolder('brivo-e2e-config-');
   // Under Wine the settings live in the prefix's profile, shared by every host, unless
   // given the folder that XDG_CONFIG_HOME makes on Linux.
   const [command, ...args] = onWine
-    ? ['wine', webHostBinary, 'serve', '--settings-dir', hostPath(join(configHome, 'com.brivorezevi.BrivoRezevi'))]
-    : [webHostBinary, 'serve'];
+    ? ['wine', binary, 'serve', '--settings-dir', hostPath(join(configHome, 'com.brivorezevi.BrivoRezevi'))]
+    : [binary, 'serve'];
   const child = spawn(command, args, {
     env: { ...process.env, XDG_CONFIG_HOME: configHome },
     stdio: ['ignore', 'pipe', 'inherit'],

@@ -4,7 +4,6 @@ import {
   ControlButton,
   Controls,
   EdgeLabelRenderer,
-  MiniMap,
   ReactFlow,
   applyNodeChanges,
   useReactFlow,
@@ -17,25 +16,27 @@ import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo
 import type { DragEvent } from 'react';
 
 import { createItems, moveItems, toggleSelected } from '../editor/groupOperations';
-import { createItem, moveItem, select } from '../editor/operations';
+import { createItem, moveItem, select, showOverviewForPartView } from '../editor/operations';
 import { useEditor, useEditorStore } from '../editor/useEditor';
 import { readDragPayloads } from '../playlist/dragPayload';
 import { useCanvasModel } from './canvasModel';
 import { ArrowheadDefinitions } from './CanvasEdge';
 import type { PlaylistEdgeRecord } from './CanvasEdge';
-import { CanvasNode, NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
+import { NODE_HEIGHT, NODE_WIDTH, PLAYLIST_NODE_TYPE } from './CanvasNode';
 import type { PlaylistNode } from './CanvasNode';
-import { CANVAS_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
-import type { Rect, Size, ViewRequest, Viewport, ZoomLimits } from './fit';
+import { CANVAS_ZOOM, boundingBox, fitsAtCanvasZoom, openingViewport, plannedViewMove, wholeViewLimits } from './fit';
+import type { Rect, ViewRequest, Viewport } from './fit';
 import { EdgeLayer } from './EdgeLayer';
 import type { Box } from './edgeGeometry';
 import { GestureOverlay } from './GestureOverlay';
 import { GroupDragSight } from './groupDrag';
 import { DROP_SPACING, restingPlaces } from './gestures';
 import { LinkStartContext } from './linkStart';
+import { Overview } from './Overview';
+import { PlaneNode, SIMPLE_BELOW, SimpleEdges, SimpleViewContext } from './SimpleView';
 import { useCanvasGestures } from './useCanvasGestures';
 
-const nodeTypes = { [PLAYLIST_NODE_TYPE]: CanvasNode };
+const nodeTypes = { [PLAYLIST_NODE_TYPE]: PlaneNode };
 
 const HINT = 'Drag files from the Library to place them here';
 
@@ -102,10 +103,11 @@ function viewWithMargin({ transform, width, height }: { transform: [number, numb
 }
 
 /**
- * The view the plane starts at: the one the first fit chooses, worked out before the plane
- * is built. Built at the toolkit's default view, the plane would draw the nodes and edges
- * near the origin, then draw the fitted ones again once the editor is on the screen; with a
- * long playlist that second pass blocks the window for a good while.
+ * The view the plane starts at: the opening view, worked out before the plane is built.
+ * Built at the toolkit's default view, the plane would draw the nodes and edges near the
+ * origin, then draw the opening ones again once the editor is on the screen; with a long
+ * playlist that second pass blocks the window for a good while. When the opening view
+ * shows only part of the playlist, the overview is shown too.
  */
 function useInitialViewport(
   area: React.RefObject<HTMLElement | null>,
@@ -113,19 +115,22 @@ function useInitialViewport(
 ): Viewport | null {
   const [viewport, setViewport] = useState<Viewport | null>(null);
   const flow = useStoreApi();
+  const store = useEditorStore();
   // Measured before the first paint, the only time the area's first size can be read.
   useLayoutEffect(() => {
     const element = area.current;
     if (viewport !== null || !element) return;
     const size = { width: element.clientWidth, height: element.clientHeight };
-    const first = fittedViewport(latestNodes.current, size, CANVAS_ZOOM) ?? { x: 0, y: 0, zoom: 1 };
+    const box = nodesBox(latestNodes.current);
+    const first = openingViewport(box, startBox(latestNodes.current), size) ?? { x: 0, y: 0, zoom: 1 };
+    if (box !== null && !fitsAtCanvasZoom(box, size)) store.update(showOverviewForPartView);
     // The toolkit takes the plane's first view only once it is built, after its first paint;
     // set in its store now, that paint already shows it.
     flow.setState({ transform: [first.x, first.y, first.zoom] });
     // A transition: the plane of a long playlist is built in short tasks after the editor
     // around it has been drawn, under the canvas's loading sign.
     startTransition(() => setViewport(first));
-  }, [area, latestNodes, viewport, flow]);
+  }, [area, latestNodes, viewport, flow, store]);
   return viewport;
 }
 
@@ -150,7 +155,8 @@ export const CanvasPlane = memo(function CanvasPlane() {
     latestNodes.current = nodes;
   }, [nodes]);
   const initialViewport = useInitialViewport(area, latestNodes);
-  const lowestZoom = useLowestZoom(documentNodes);
+  const wholeBox = useMemo(() => nodesBox(documentNodes), [documentNodes]);
+  const lowestZoom = useLowestZoom(wholeBox);
   // Dims every link at once, so that selecting changes only the records of the selected item's links.
   const anySelected = useEditor((state) => state.selectedId !== null);
   const [ready, setReady] = useState(false);
@@ -160,7 +166,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
       const element = area.current;
       if (!element) return;
       const size = { width: element.clientWidth, height: element.clientHeight };
-      const move = plannedViewMove(request, nodesBox(only), size, flow.getViewport());
+      const move = plannedViewMove(request, nodesBox(only), size, flow.getViewport(), startBox(only));
       if (move) void flow.setViewport(move.viewport, move.duration > 0 ? { duration: move.duration } : undefined);
     },
     [flow],
@@ -220,6 +226,7 @@ export const CanvasPlane = memo(function CanvasPlane() {
   );
 
   const { gesture, startLink, onPaneClick, areaHandlers } = useCanvasGestures(area, latestNodes);
+  const simple = useStore((state) => state.transform[2] < SIMPLE_BELOW);
 
   const empty = nodes.length === 0;
   return (
@@ -232,54 +239,56 @@ export const CanvasPlane = memo(function CanvasPlane() {
       {...areaHandlers}
     >
       <LinkStartContext.Provider value={startLink}>
-        {initialViewport !== null && (
-          <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
-            defaultViewport={initialViewport}
-            nodes={nodes}
-            nodeTypes={nodeTypes}
-            onNodesChange={onNodesChange}
-            onNodeClick={onNodeClick}
-            onPaneClick={onPaneClick}
-            onNodeDragStart={onNodeDragStart}
-            onNodeDragStop={onNodeDragStop}
-            onInit={onInit}
-            onlyRenderVisibleElements
-            minZoom={lowestZoom}
-            maxZoom={CANVAS_ZOOM.max}
-            panOnScroll
-            panOnScrollSpeed={0.5}
-            zoomOnScroll={false}
-            zoomOnPinch
-            zoomOnDoubleClick
-            nodesConnectable={false}
-            connectOnClick={false}
-            elementsSelectable={false}
-            edgesFocusable={false}
-            edgesReconnectable={false}
-            deleteKeyCode={null}
-            selectionKeyCode={null}
-            multiSelectionKeyCode={null}
-            proOptions={{ hideAttribution: true }}
-          >
-            {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
-            <EdgeLabelRenderer>
-              <EdgeLayer edges={edges} nodes={nodes} />
-            </EdgeLabelRenderer>
-            <ArrowheadDefinitions />
-            {showOverview && <MiniMap className="canvas-panel__overview" pannable zoomable ariaLabel="Overview" />}
-            <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
-            <Controls showFitView={false} showInteractive={false}>
-              <ControlButton
-                className="react-flow__controls-fitview"
-                title="Fit View"
-                aria-label="Fit View"
-                onClick={() => fit(latestNodes.current, 'fit button')}
-              >
-                <FitIcon />
-              </ControlButton>
-            </Controls>
-          </ReactFlow>
-        )}
+        <SimpleViewContext.Provider value={simple}>
+          {initialViewport !== null && (
+            <ReactFlow<PlaylistNode, PlaylistEdgeRecord>
+              defaultViewport={initialViewport}
+              nodes={nodes}
+              nodeTypes={nodeTypes}
+              onNodesChange={onNodesChange}
+              onNodeClick={onNodeClick}
+              onPaneClick={onPaneClick}
+              onNodeDragStart={onNodeDragStart}
+              onNodeDragStop={onNodeDragStop}
+              onInit={onInit}
+              onlyRenderVisibleElements
+              minZoom={lowestZoom}
+              maxZoom={CANVAS_ZOOM.max}
+              panOnScroll
+              panOnScrollSpeed={0.5}
+              zoomOnScroll={false}
+              zoomOnPinch
+              zoomOnDoubleClick
+              nodesConnectable={false}
+              connectOnClick={false}
+              elementsSelectable={false}
+              edgesFocusable={false}
+              edgesReconnectable={false}
+              deleteKeyCode={null}
+              selectionKeyCode={null}
+              multiSelectionKeyCode={null}
+              proOptions={{ hideAttribution: true }}
+            >
+              {/* The toolkit's label layer sits between its edges (there are none) and the nodes. */}
+              <EdgeLabelRenderer>
+                {simple ? <SimpleEdges edges={edges} nodes={nodes} /> : <EdgeLayer edges={edges} nodes={nodes} />}
+              </EdgeLabelRenderer>
+              <ArrowheadDefinitions />
+              {showOverview && <Overview box={wholeBox} />}
+              <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#91919a" />
+              <Controls showFitView={false} showInteractive={false}>
+                <ControlButton
+                  className="react-flow__controls-fitview"
+                  title="Fit View"
+                  aria-label="Fit View"
+                  onClick={() => fit(latestNodes.current, 'fit button')}
+                >
+                  <FitIcon />
+                </ControlButton>
+              </Controls>
+            </ReactFlow>
+          )}
+        </SimpleViewContext.Provider>
       </LinkStartContext.Provider>
       <GestureOverlay gesture={gesture} />
       {empty && <div className="canvas-panel__empty-hint">{HINT}</div>}
@@ -297,17 +306,17 @@ function nodesBox(only: readonly PlaylistNode[]): Rect | null {
   return boundingBox(only.map((node) => ({ ...node.position, width: NODE_WIDTH, height: NODE_HEIGHT })));
 }
 
-function fittedViewport(only: readonly PlaylistNode[], size: Size, limits: ZoomLimits): Viewport | null {
-  const box = nodesBox(only);
-  return box && fitViewport(box, size, limits);
+/** The start item's node, or the first node when no item is the start; null for no nodes. */
+function startBox(only: readonly PlaylistNode[]): Rect | null {
+  const start = only.find((node) => node.data.isPlayStart) ?? only[0];
+  return start ? { ...start.position, width: NODE_WIDTH, height: NODE_HEIGHT } : null;
 }
 
 /**
  * How far the author may zoom out: as far as showing every node needs. Taken from the
  * document's nodes, so a drag changes it once, when the node is dropped.
  */
-function useLowestZoom(documentNodes: readonly PlaylistNode[]): number {
-  const box = useMemo(() => nodesBox(documentNodes), [documentNodes]);
+function useLowestZoom(box: Rect | null): number {
   return useStore((state) => wholeViewLimits(box, { width: state.width, height: state.height }).min);
 }
 

@@ -1,7 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import { initialLayout } from '../editor/layout';
 import { playlist, video } from '../playlist/testing';
-import { CANVAS_ZOOM, FOCUS_ZOOM, LOWEST_ZOOM, boundingBox, fitViewport, plannedViewMove, wholeViewLimits } from './fit';
+import {
+  CANVAS_ZOOM,
+  FOCUS_ZOOM,
+  LOWEST_ZOOM,
+  READABLE_ZOOM,
+  boundingBox,
+  fitViewport,
+  openingViewport,
+  plannedViewMove,
+  wholeViewLimits,
+} from './fit';
 import type { Rect, ViewRequest, ZoomLimits } from './fit';
 
 describe('fit', () => {
@@ -50,6 +60,9 @@ describe('the lowest zoom for the whole playlist', () => {
     [10, CANVAS_ZOOM.min, true],
     [28, 638 / (2 * 840 + 124), true],
     [80, 638 / (2 * 2400 + 124), true],
+    // No fixed floor: 500 items on the circle still fit whole, at about 0.02.
+    [500, 638 / (2 * 15000 + 124), true],
+    // Only where a node would be under a pixel across does the zoom stop.
     [2000, LOWEST_ZOOM, false],
   ])('%i items: lowest zoom %f, every node in view after a fit: %s', (n, lowest, allInView) => {
     const boxes = nodeBoxes(n);
@@ -81,13 +94,47 @@ describe('moving the view', () => {
     ['focus', FOCUS_ZOOM, 350],
     ['zoom to fit', wholeViewLimits(box, area), 350],
     ['fit button', wholeViewLimits(box, area), 0],
-    ['first view', CANVAS_ZOOM, 0],
   ])('%s: fitted within its limits, over %i ms', (request, limits, duration) => {
     expect(plannedViewMove(request, box, area, elsewhere)).toEqual({ viewport: fitViewport(box, area, limits), duration });
+  });
+
+  it('the first view is the opening view, around the start item', () => {
+    const start = { x: 2000, y: 1000, width: 132, height: 124 };
+    expect(plannedViewMove('first view', box, area, elsewhere, start)).toEqual({ viewport: openingViewport(box, start, area), duration: 0 });
   });
 
   it('a jump to where the view already is, or a move to show nothing, is no move', () => {
     expect(plannedViewMove('fit button', box, area, fitViewport(box, area, wholeViewLimits(box, area)))).toBeNull();
     expect(plannedViewMove('zoom to fit', null, area, elsewhere)).toBeNull();
+  });
+});
+
+describe('the opening view', () => {
+  const area = { width: 1100, height: 700 };
+  const start = { x: 1000, y: 500, width: 132, height: 124 };
+  // The area holds 1000 by 638 of the box; at zoom 0.5 that is 2000 by 1276.
+  it.each([
+    ['a playlist that fits at zoom 0.5 is fitted whole', { x: 0, y: 0, width: 2000, height: 1276 }, fitViewport({ x: 0, y: 0, width: 2000, height: 1276 }, area, CANVAS_ZOOM)],
+    ['a small playlist is fitted at up to zoom 2', { x: 900, y: 400, width: 400, height: 300 }, fitViewport({ x: 900, y: 400, width: 400, height: 300 }, area, CANVAS_ZOOM)],
+    [
+      'a wider one is centred on its start item, readable',
+      { x: 0, y: 0, width: 2001, height: 1276 },
+      { x: 550 - 1066 * READABLE_ZOOM, y: 350 - 562 * READABLE_ZOOM, zoom: READABLE_ZOOM },
+    ],
+    [
+      'a taller one too',
+      { x: 0, y: 0, width: 100, height: 5000 },
+      { x: 550 - 1066 * READABLE_ZOOM, y: 350 - 562 * READABLE_ZOOM, zoom: READABLE_ZOOM },
+    ],
+  ])('%s', (_, box, expected) => {
+    expect(openingViewport(box, start, area)).toEqual(expected);
+  });
+
+  it('shows nothing for no nodes; fits whole when no node is the start or the area is not measured yet', () => {
+    expect(openingViewport(null, null, area)).toBeNull();
+    const box = { x: 0, y: 0, width: 9000, height: 9000 };
+    expect(openingViewport(box, null, area)).toEqual(fitViewport(box, area, CANVAS_ZOOM));
+    const unmeasured = { width: 0, height: 0 };
+    expect(openingViewport(box, start, unmeasured)).toEqual(fitViewport(box, unmeasured, CANVAS_ZOOM));
   });
 });

@@ -27,10 +27,12 @@ export interface ZoomLimits {
 
 export const CANVAS_ZOOM: ZoomLimits = { min: 0.5, max: 2 };
 /**
- * However large the playlist, the view never zooms out further: below this a node is a
- * few pixels across and the canvas would draw every node of a huge playlist at once.
+ * However large the playlist, the view zooms out no further: below this a node of the
+ * canvas (132 px wide) is under a pixel across, and nothing of it would be drawn at all.
  */
-export const LOWEST_ZOOM = 0.05;
+export const LOWEST_ZOOM = 1 / 128;
+/** Where the opening view cannot show the whole playlist, it shows its start item at this zoom. */
+export const READABLE_ZOOM = 1;
 /** Focusing one item never zooms in as far as the canvas allows: the node keeps its neighbours in view. */
 export const FOCUS_ZOOM: ZoomLimits = { min: 0.5, max: 1.2 };
 
@@ -63,16 +65,39 @@ export function fitViewport(box: Rect, area: Size, limits: ZoomLimits): Viewport
 /**
  * The zoom limits for showing the whole playlist (zoom to fit, the fit button, zooming
  * out): the canvas's own, except that a playlist too large to fit at the canvas's lowest
- * zoom may be zoomed out until all of it fits, down to `LOWEST_ZOOM`. Without this, a long
- * playlist's circle could never be seen whole, and its fit would centre on the circle's
- * empty middle. `box` holds every node; none, or an area not yet measured, keeps the
- * canvas's limits.
+ * zoom may be zoomed out until all of it fits, as far as `LOWEST_ZOOM`. `box` holds every
+ * node; none, or an area not yet measured, keeps the canvas's limits.
  */
 export function wholeViewLimits(box: Rect | null, area: Size): ZoomLimits {
   if (box === null || area.width <= 0 || area.height <= 0) return CANVAS_ZOOM;
   const scale = fillingZoom(box, area);
   if (!(scale < CANVAS_ZOOM.min)) return CANVAS_ZOOM;
   return { min: Math.max(LOWEST_ZOOM, scale), max: CANVAS_ZOOM.max };
+}
+
+/**
+ * Whether the whole of `box` can be shown in `area` at the canvas's lowest zoom or closer.
+ * An area not yet measured says nothing against it: the view is fitted again once it is.
+ */
+export function fitsAtCanvasZoom(box: Rect, area: Size): boolean {
+  if (area.width <= 0 || area.height <= 0) return true;
+  return !(fillingZoom(box, area) < CANVAS_ZOOM.min);
+}
+
+/**
+ * The view a play-root opens at: the whole playlist (`box`) fitted when it can be shown at
+ * the canvas's lowest zoom or closer; otherwise `start` (the start item's node, or any node
+ * when no item is the start) in the middle at a zoom its text can be read at. Null for
+ * nothing to show.
+ */
+export function openingViewport(box: Rect | null, start: Rect | null, area: Size): Viewport | null {
+  if (box === null) return null;
+  if (start === null || fitsAtCanvasZoom(box, area)) return fitViewport(box, area, CANVAS_ZOOM);
+  return {
+    x: area.width / 2 - (start.x + start.width / 2) * READABLE_ZOOM,
+    y: area.height / 2 - (start.y + start.height / 2) * READABLE_ZOOM,
+    zoom: READABLE_ZOOM,
+  };
 }
 
 /** The smallest box holding every given box; null for none. */
@@ -112,12 +137,21 @@ export interface ViewMove {
  * Where `request` moves the view of `area`, now at `now`, to show `box`, and over how
  * long; null when there is nothing to show, or when a jump would land where the view is
  * (the plane usually starts at that very view, and moving there again would only draw it
- * all again).
+ * all again). The first view is the opening view, shown around `start` when the whole
+ * does not fit.
  */
-export function plannedViewMove(request: ViewRequest, box: Rect | null, area: Size, now: Viewport): ViewMove | null {
+export function plannedViewMove(
+  request: ViewRequest,
+  box: Rect | null,
+  area: Size,
+  now: Viewport,
+  start: Rect | null = null,
+): ViewMove | null {
   if (box === null) return null;
-  const limits = request === 'focus' ? FOCUS_ZOOM : request === 'first view' ? CANVAS_ZOOM : wholeViewLimits(box, area);
-  const viewport = fitViewport(box, area, limits);
+  const viewport =
+    request === 'first view'
+      ? openingViewport(box, start, area)!
+      : fitViewport(box, area, request === 'focus' ? FOCUS_ZOOM : wholeViewLimits(box, area));
   const duration = request === 'focus' || request === 'zoom to fit' ? VIEW_TRANSITION_MS : 0;
   if (duration === 0 && now.x === viewport.x && now.y === viewport.y && now.zoom === viewport.zoom) return null;
   return { viewport, duration };

@@ -315,5 +315,14 @@ export function hideToast(state: EditorState, shownAt: number): EditorState {
 }
 
 export function toggleOverview(state: EditorState): EditorState {
-  return stepped(state, { ...state, showOverview: !state.showOverview });
+  return stepped(state, { ...state, showOverview: !state.showOverview, overviewChosen: true });
+}
+
+/**
+ * The opening view shows only part of the playlist: the overview is shown beside it, so
+ * the author sees where that part lies, unless it was remembered or chosen otherwise.
+ */
+export function showOverviewForPartView(state: EditorState): EditorState {
+  if (state.overviewChosen || state.showOverview) return state;
+  return stepped(state, { ...state, showOverview: true });
 }

@@ -30,6 +30,11 @@ export interface EditorState {
   readonly positions: ReadonlyMap<string, Point>;
   /** The canvas's overview map is drawn. A view choice, like the positions: never saved in the document. */
   readonly showOverview: boolean;
+  /**
+   * Whether the overview is shown was remembered with the play-root, or chosen since it
+   * opened: the opening view then leaves it as it is.
+   */
+  readonly overviewChosen: boolean;
   /** The focused item: the one the inspector shows when it is the only one selected. */
   readonly selectedId: string | null;
   /**
@@ -84,16 +89,24 @@ export function itemKey(n: number): string {
   return `item-${n}`;
 }
 
-/** Items `remembered` covers stand where they stood; the others take the circle layout. */
-export function createEditorState({ scan, playlist, versionStamp = null }: OpenPlayRoot, remembered: ViewMemory = NOTHING_REMEMBERED): EditorState {
+/**
+ * Items `remembered` covers stand where they stood; the others where `layOut` puts them
+ * (the circle unless the caller knows better, as the opening does).
+ */
+export function createEditorState(
+  { scan, playlist, versionStamp = null }: OpenPlayRoot,
+  remembered: ViewMemory = NOTHING_REMEMBERED,
+  layOut: (doc: PlaylistFile) => ReadonlyMap<string, Point> = initialLayout,
+): EditorState {
   const count = playlist.playlist.length;
   return {
     document: playlist,
     scan,
     itemKeys: Array.from({ length: count }, (_, i) => itemKey(i)),
     nextKey: count,
-    positions: placeRemembered(playlist, initialLayout(playlist), remembered.positions),
+    positions: placeRemembered(playlist, layOut(playlist), remembered.positions),
     showOverview: remembered.showOverview,
+    overviewChosen: remembered !== NOTHING_REMEMBERED,
     selectedId: null,
     selectedIds: NO_SELECTION,
     placedTogether: [],

@@ -6,11 +6,13 @@ import { CanvasModelContext, createCanvasModel } from '../canvas/canvasModel';
 import type { CanvasModel } from '../canvas/canvasModel';
 import { CanvasPanel } from '../canvas/CanvasPanel';
 import { CanvasMarksContext } from '../canvas/marks';
+import { canvasViewAspect } from '../canvas/viewAspect';
 import { besideSelection, duplicateItems, selectAll } from '../editor/groupOperations';
 import type { Spacing } from '../editor/groupOperations';
 import { deleteSelection, deleteSelectionKeepingChain, linkSelectionInOrder } from '../editor/groupFlows';
 import type { GroupFlowContext } from '../editor/groupFlows';
 import { createEditorModel } from '../editor/model';
+import { openingLayout } from '../editor/openingLayout';
 import type { EditorModel } from '../editor/model';
 import { dismissSaveErrors, placeItems, toggleOverview, zoomToFit } from '../editor/operations';
 import { createSaveFlow } from '../editor/saveFlow';
@@ -45,6 +47,7 @@ import { useTestHandle } from './testHandle';
 
 // Copies stand one node and one gap clear of what they were copied from.
 const COPY_SPACING: Spacing = { x: NODE_WIDTH + 40, y: NODE_HEIGHT + 40 };
+const NODE_SIZE = { width: NODE_WIDTH, height: NODE_HEIGHT };
 
 export interface EditorShellProps {
   playRoot: OpenPlayRoot;
@@ -61,6 +64,7 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
     createEditorStore(createEditorState(
       { scan: playRoot.scan, playlist: playRoot.playlist, versionStamp: playRoot.versionStamp ?? null },
       rememberedView(playRoot),
+      (doc) => openingLayout(doc, NODE_SIZE, canvasViewAspect()),
     )),
   );
   // What is worked out from the editor's state, kept up to date step by step for as long as the editor lives.
@@ -132,8 +136,8 @@ export function EditorShell({ playRoot, recentPlayRoots, openPlayRootByPath, ret
       deleteKeepingChain: () => deleteSelectionKeepingChain(asking),
       zoomToFit: () => store.update(zoomToFit),
       toggleOverview: () => store.update(toggleOverview),
-      tidyLayout: async () => {
-        const places = await tidyLayout(store.get().document, { width: NODE_WIDTH, height: NODE_HEIGHT });
+      tidyLayout: () => {
+        const places = tidyLayout(store.get().document, NODE_SIZE, canvasViewAspect());
         store.update((state) => placeItems(state, places));
       },
       simulatePlayback: () => simulator.update(openSimulator),
