@@ -233,13 +233,43 @@ class DesktopApp(unittest.TestCase):
             shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
             os.makedirs(os.environ['XDG_CONFIG_HOME'])
 
+    def test_a_500_item_show_opens_with_nodes_in_view_in_an_800_by_600_window(self):
+        # Ten loops of fifty, ids apart from the files' names, as a show at full size is made.
+        item = lambda loop, at: f'R{loop:02d}-{at % 50:02d}'
+        items = [{'type': 'video', 'id': item(loop, at), 'file': f'videos/{at:02d} clip.webm',
+                  'next': item(loop, at + 1), 'serial_triggers': [], 'time_triggers': []}
+                 for loop in range(10) for at in range(50)]
+        root = self.make_play_root('show500', {'play_start': 'R00-00', 'media_path': '.', 'playlist': items},
+                                   videos=[f'{at:02d} clip.webm' for at in range(50)], images=['logo.png'])
+        try:
+            self.driver.session_call('POST', '/window/rect', {'width': 800, 'height': 600})
+            self.open_last_play_root(root, 'document.querySelector(".react-flow__viewport")'
+                                           ' && !document.querySelector(".canvas-panel__loading")')
+            # Wait for the start node, then count what stands wholly inside the canvas.
+            shown = self.driver.run(
+                'const area = () => document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
+                'const inside = () => [...document.querySelectorAll(".react-flow__node")].filter((node) => {'
+                '  const box = node.getBoundingClientRect(), a = area();'
+                '  return box.left >= a.left && box.top >= a.top && box.right <= a.right && box.bottom <= a.bottom;'
+                '});'
+                'for (let i = 0; i < 200 && !inside().some((n) => n.textContent.includes("R00-00")); i++)'
+                '  await new Promise((r) => setTimeout(r, 50));'
+                'return {inView: inside().length, start: inside().some((n) => n.textContent.includes("R00-00")),'
+                '  overview: !!document.querySelector(".canvas-panel__overview"),'
+                '  width: window.innerWidth};')
+            self.assertTrue(shown['start'], f'the start item is in view: {shown}')
+            self.assertGreaterEqual(shown['inView'], 2, f'nodes are in view: {shown}')
+            self.assertTrue(shown['overview'], 'the overview shows where the view stands in the whole')
+            self.assertLessEqual(shown['width'], 800)
+        finally:
+            shutil.rmtree(os.environ['XDG_CONFIG_HOME'], ignore_errors=True)
+            os.makedirs(os.environ['XDG_CONFIG_HOME'])
+
     def test_a_long_playlist_fits_whole_and_its_arrangement_survives_reopening(self):
         items = [{'type': 'video', 'id': f'v{i}', 'file': 'videos/a.webm', 'next': f'v{(i + 1) % 80}',
                   'serial_triggers': [], 'time_triggers': []} for i in range(80)]
         root = self.make_play_root('long', {'play_start': 'v0', 'media_path': '.', 'playlist': items},
                                    videos=['a.webm'], images=['logo.png'])
-        # Only the nodes in view are drawn: the first view, at the usual lowest zoom, shows
-        # the middle of the ring, where there are none.
         drawn = 'document.querySelector(".react-flow__viewport") && !document.querySelector(".canvas-panel__loading")'
         try:
             self.open_last_play_root(root, drawn)
