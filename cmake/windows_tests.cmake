@@ -5,7 +5,7 @@ set(brivo_windows_build_dir ${CMAKE_BINARY_DIR}/windows CACHE PATH "The Windows 
 set(brivo_windows_web ${brivo_windows_build_dir}/brivo-rezevi-web.exe)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(brivo_windows_ui_e2e "")
-foreach(test_name editor inspector canvas simulator building)
+foreach(test_name editor inspector canvas simulator building disk)
   string(APPEND brivo_windows_ui_e2e
 "  add_test(windows_ui_e2e.${test_name} \"${BRIVO_NODE}\" --test e2e/${test_name}.test.mjs)
   set_tests_properties(windows_ui_e2e.${test_name} PROPERTIES
