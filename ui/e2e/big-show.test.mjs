@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { chromiumForFile, openPlayRootPage, playlistText, temporaryFolder, until, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, openPlayRootPage, playlistText, temporaryFolder, until, videoItem as video, viewAtRest } from './support/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const browser = chromiumForFile();
@@ -60,17 +60,6 @@ const nodesInView = (page) =>
     const touching = (box) => box.right > area.left && box.left < area.right && box.bottom > area.top && box.top < area.bottom;
     return { drawn: boxes.length, within: boxes.filter(within).length, touching: boxes.filter(touching).length };
   });
-
-const viewAtRest = (page, what, accept) =>
-  until(
-    what,
-    () =>
-      page.locator('.react-flow__renderer').evaluate((element) => {
-        const m = new DOMMatrix(getComputedStyle(element.querySelector('.react-flow__viewport')).transform);
-        return { x: m.e, y: m.f, zoom: m.a, moving: element.__transition !== undefined };
-      }),
-    (view) => !view.moving && accept(view),
-  );
 
 async function chooseMenu(page, menu, entry) {
   await page.locator('.menu-bar__label', { hasText: menu }).click();

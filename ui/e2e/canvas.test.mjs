@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { chromiumForFile, imageItem as image, makePlayRoot, openPlayRootPage, playlistText, until, videoItem as video } from './support/harness.mjs';
+import { chromiumForFile, imageItem as image, makePlayRoot, openPlayRootPage, playlistText, until, videoItem as video, viewAtRest } from './support/harness.mjs';
 
 const mediaFiles = ['videos/a.mp4', 'videos/b.mp4', 'videos/c.mp4', 'images/logo.png'];
 
@@ -40,19 +40,6 @@ const viewport = (page) =>
     const m = new DOMMatrix(getComputedStyle(element).transform);
     return { x: m.e, y: m.f, zoom: m.a };
   });
-// The view once it has come to rest where `accept` wants it. The toolkit moves the view
-// through a d3 transition, which d3 keeps on the zoomed element until it has ended; how long
-// a move takes is the canvas's unit tests' business (fit.test.ts).
-const viewAtRest = (page, what, accept) =>
-  until(
-    what,
-    () =>
-      page.locator('.react-flow__renderer').evaluate((element) => {
-        const m = new DOMMatrix(getComputedStyle(element.querySelector('.react-flow__viewport')).transform);
-        return { x: m.e, y: m.f, zoom: m.a, moving: element.__transition !== undefined };
-      }),
-    (view) => !view.moving && accept(view),
-  ).then(({ x, y, zoom }) => ({ x, y, zoom }));
 const frames = (page, n = 2) =>
   page.evaluate((count) => new Promise((resolve) => {
     const step = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));

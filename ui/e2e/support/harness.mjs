@@ -230,3 +230,17 @@ export async function openPlayRootPage(browser, root, { configHome, preparePage,
   await choosePlayRoot(opened, root);
   return opened;
 }
+
+// The view once it has come to rest where `accept` wants it. The toolkit moves the view
+// through a d3 transition, which d3 keeps on the zoomed element until it has ended; how long
+// a move takes is the canvas's unit tests' business (fit.test.ts).
+export const viewAtRest = (page, what, accept) =>
+  until(
+    what,
+    () =>
+      page.locator('.react-flow__renderer').evaluate((element) => {
+        const m = new DOMMatrix(getComputedStyle(element.querySelector('.react-flow__viewport')).transform);
+        return { x: m.e, y: m.f, zoom: m.a, moving: element.__transition !== undefined };
+      }),
+    (view) => !view.moving && accept(view),
+  ).then(({ x, y, zoom }) => ({ x, y, zoom }));
