@@ -77,6 +77,9 @@ class DesktopApp(unittest.TestCase):
 
     def tearDown(self):
         self.desktop.end()
+        # The window writes its place as it closes: each test starts at the default one.
+        for place in glob.glob(os.path.join(os.environ['XDG_CONFIG_HOME'], '*', 'window.json')):
+            os.remove(place)
 
     def set_title_and_find_window(self, title):
         """The page sets the title; the window then carries it. The page may set its own title
