@@ -248,17 +248,19 @@ class DesktopApp(unittest.TestCase):
             self.driver.session_call('POST', '/window/rect', {'width': 800, 'height': 600})
             self.open_last_play_root(root, 'document.querySelector(".react-flow__viewport")'
                                            ' && !document.querySelector(".canvas-panel__loading")')
-            # Wait for the start node, then count what stands wholly inside the canvas.
+            # Wait for the start node and the overview (drawn after the plane's first frame),
+            # then count what stands wholly inside the canvas.
             shown = self.driver.run(
                 'const area = () => document.querySelector(".canvas-panel__dropzone").getBoundingClientRect();'
                 'const inside = () => [...document.querySelectorAll(".react-flow__node")].filter((node) => {'
                 '  const box = node.getBoundingClientRect(), a = area();'
                 '  return box.left >= a.left && box.top >= a.top && box.right <= a.right && box.bottom <= a.bottom;'
                 '});'
-                'for (let i = 0; i < 200 && !inside().some((n) => n.textContent.includes("R00-00")); i++)'
+                'const overview = () => !!document.querySelector(".canvas-panel__overview");'
+                'for (let i = 0; i < 200 && !(overview() && inside().some((n) => n.textContent.includes("R00-00"))); i++)'
                 '  await new Promise((r) => setTimeout(r, 50));'
                 'return {inView: inside().length, start: inside().some((n) => n.textContent.includes("R00-00")),'
-                '  overview: !!document.querySelector(".canvas-panel__overview"),'
+                '  overview: overview(),'
                 '  width: window.innerWidth};')
             self.assertTrue(shown['start'], f'the start item is in view: {shown}')
             self.assertGreaterEqual(shown['inView'], 2, f'nodes are in view: {shown}')
