@@ -157,6 +157,11 @@ int run_serve(int argc, char** argv) {
                 response.file = FileBody{std::move(media.file), media.offset, media.length};
             }
             respond(std::move(response));
+        } else if (path.starts_with("/media/")) {
+            // The file is there to be read, not written: say which methods it takes.
+            HttpResponse response = HttpResponse::text(405, "text/plain; charset=utf-8", "Method not allowed\n");
+            response.headers.emplace_back("Allow", "GET, HEAD");
+            respond(std::move(response));
         } else if (get) {
             UiFileResponse file = serve_ui_file(path);
             HttpResponse response;

@@ -326,6 +326,14 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
                                                                                           headers)
             if body is not None:
                 assert got_body == body, (range_header, got_body)
+        # A media file is read, never written or removed here; the connection stays usable.
+        for method in ('PUT', 'DELETE', 'POST'):
+            sock.sendall(request(method, target, body=b'x'))
+            got_status, headers, _ = read_response(sock)
+            assert (got_status, headers.get('allow')) == (405, 'GET, HEAD'), (method, got_status, headers)
+        assert os.path.getsize(os.path.join(root, 'clip.mp4')) == 10
+        sock.sendall(request('GET', target, headers={'Range': 'bytes=0-1'}))
+        assert read_response(sock)[0] == 206
         sock.close()
     finally:
         shutil.rmtree(root)
