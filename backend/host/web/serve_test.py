@@ -297,6 +297,8 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
     try:
         with open(os.path.join(root, 'clip.mp4'), 'wb') as out:
             out.write(b'0123456789')
+        # Its date names it only once it is a second older than the answer: an hour, here.
+        os.utime(os.path.join(root, 'clip.mp4'), (time.time() - 3600, time.time() - 3600))
         assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': host.native(root)}}) == (200, '{"ok":null}')
         target = '/media/%s?token=%s' % (quote(host.native(root + '/clip.mp4'), safe=''), host.token)
         sock = host.connect()
