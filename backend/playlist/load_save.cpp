@@ -1,7 +1,8 @@
 #include "playlist/load_save.hpp"
 
+#include <cmath>
 #include <cstdint>
-#include <limits>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <unordered_map>
@@ -100,13 +101,29 @@ Result<VersionStamp, SaveFailure> save(const std::string& play_root, PlaylistFil
     return expected ? stamp_of(written, text) : VersionStamp{};
 }
 
+// Said when the read failed for the file's size: the size and the limit, in the unit an
+// author reads file sizes in.
+std::optional<std::string> too_large_text(const std::string& path) {
+    auto version = platform::file_version(path);
+    if (!version || !version.value() || version.value()->size <= kMaxPlaylistBytes) return std::nullopt;
+    const auto mib = [](std::uint64_t bytes) {
+        char text[32];
+        // Rounded up, so that a file just over the limit does not read as the limit itself.
+        std::snprintf(text, sizeof text, "%.1f MiB", std::ceil(static_cast<double>(bytes) * 10 / (1024.0 * 1024.0)) / 10);
+        return std::string(text);
+    };
+    return std::string(kFileName) + " is " + mib(version.value()->size) + ", more than the " +
+           std::to_string(kMaxPlaylistBytes / (1024 * 1024)) + " MiB a playlist may be; it is not opened.";
+}
+
 }  // namespace
 
 Result<PlaylistFile, LoadFailure> load_playlist_file(const std::string& play_root, VersionStamp* stamp) {
     const std::string path = platform::join_path(play_root, kFileName);
     platform::FileVersion version;
-    auto text = platform::read_file(path, std::numeric_limits<std::uint64_t>::max(), &version);
+    auto text = platform::read_file(path, kMaxPlaylistBytes, &version);
     if (!text) {
+        if (auto too_large = too_large_text(path)) return Failure{LoadFailure{std::move(*too_large), false}};
         // Why the read failed is asked only now: the common case pays for one open.
         switch (const auto kind = platform::file_kind(path)) {
             case platform::FileKind::nothing:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +23,11 @@ struct LoadFailure {
     std::string message;
     bool not_a_file = false;
 };
+
+// The largest playlist.brv that is read: far above what thousands of items take (10,000 take
+// about 5 MB), low enough that a stray huge file cannot take the memory and minutes a read
+// would cost.
+inline constexpr std::uint64_t kMaxPlaylistBytes = 256ull * 1024 * 1024;
 
 // The playlist of the play-root: an empty one when playlist.brv is missing; otherwise the
 // file as read, or the reason it cannot be read. `stamp`, when given, receives the version

@@ -122,6 +122,20 @@ TEST_F(LoadSave, UnreadableContentFailsWithTheReason) {
     }
 }
 
+TEST_F(LoadSave, APlaylistOverTheLimitIsRefusedWithItsSizeBeforeItIsRead) {
+    // Sparse: the file claims its size without taking the disk or the time to write it.
+    write_playlist("{");
+    fs::resize_file(root / "playlist.brv", kMaxPlaylistBytes + 1);
+    auto loaded = load_playlist_file(root.string());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, "playlist.brv is 256.1 MiB, more than the 256 MiB a playlist may be; it is not opened.");
+    EXPECT_FALSE(loaded.error().not_a_file);
+
+    fs::resize_file(root / "playlist.brv", 1024ull * 1024 * 1024);
+    EXPECT_EQ(load_playlist_file(root.string()).error().message,
+              "playlist.brv is 1024.0 MiB, more than the 256 MiB a playlist may be; it is not opened.");
+}
+
 TEST_F(LoadSave, GeneratesIdsAfterReservingTheWrittenOnes) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"{playlist: [{type: 'video', file: 'videos/intro.mp4'}, {type: 'video', file: 'videos/intro.mp4'},"

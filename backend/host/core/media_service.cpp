@@ -1,6 +1,7 @@
 #include "host/core/media_service.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 
@@ -156,13 +157,18 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
                   static_cast<unsigned long long>(modified_ns));
     const std::string etag = tag;
     constexpr std::int64_t kSecond = 1'000'000'000;
-    const std::string last_modified =
-        http_date(modified_ns >= 0 ? modified_ns / kSecond : (modified_ns + 1) / kSecond - 1);
+    const std::int64_t modified_seconds = modified_ns >= 0 ? modified_ns / kSecond : (modified_ns + 1) / kSecond - 1;
+    const std::int64_t now_seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string date = http_date(now_seconds);
+    const std::string last_modified = http_date(modified_seconds);
 
     ByteRange range{0, 0};
-    // A date matches only when it is this file's own, as sent (a weak tag never does).
-    const bool range_applies =
-        !request.if_range || trim(*request.if_range) == etag || trim(*request.if_range) == last_modified;
+    // The tag names this version exactly (a weak tag never matches). A date names a version
+    // only when it is at least a second older than now: two writes within its second share it,
+    // and a range of the second one would be spliced onto the first.
+    const bool range_applies = !request.if_range || trim(*request.if_range) == etag ||
+                               (trim(*request.if_range) == last_modified && modified_seconds < now_seconds);
     RangeOutcome outcome = range_applies ? resolve_range(request.range, size, range) : RangeOutcome::whole;
     if (outcome == RangeOutcome::unsatisfiable) {
         MediaResponse response = refusal(416, "Range not satisfiable");
@@ -175,6 +181,7 @@ MediaResponse serve_media(const play_root::MediaGrants& grants, const MediaReque
     response.headers.emplace_back("Content-Type", media_content_type(*path));
     response.headers.emplace_back("Accept-Ranges", "bytes");
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("Date", date);
     response.headers.emplace_back("Last-Modified", last_modified);
     response.headers.emplace_back("ETag", etag);
     if (outcome == RangeOutcome::partial) {

@@ -137,6 +137,16 @@ TEST_F(MediaServiceTest, HonoursARangeOnlyWhileIfRangeStillNamesTheFile) {
     auto second = get(url("lobby/images/a.png"));
     EXPECT_NE(second.header("ETag"), etag);
     EXPECT_EQ(ranged(etag), 200);
+
+    // A date is no match until it is a second older than the answer's own Date: another write
+    // within its second would carry the same date. (A time ahead of the clock stands for one.)
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    auto fresh = get(url("lobby/images/a.png"));
+    const std::string answered(fresh.header("Date")), fresh_date(fresh.header("Last-Modified"));
+    ASSERT_EQ(answered.substr(answered.size() - 4), " GMT");
+    EXPECT_NE(answered, fresh_date);
+    EXPECT_EQ(ranged(fresh_date), 200);
+    EXPECT_EQ(ranged(fresh.header("ETag")), 206);
 }
 
 TEST(HttpDate, WritesTheFixedFormatInUtc) {

@@ -247,7 +247,14 @@ private:
         const auto hosts = head.count(http::field::host);
         if (hosts > 1 || (hosts == 0 && head.version() == 11)) return refuse(400), false;
         if (head.count(http::field::content_length) > 1) return refuse(400), false;
-        if (head.count(http::field::transfer_encoding) && !parser_->chunked()) return refuse(501), false;
+        // Only chunked alone: the body of "gzip, chunked" would be handed on still coded.
+        if (const auto codings = head.count(http::field::transfer_encoding); codings > 0) {
+            const auto named = head[http::field::transfer_encoding];
+            if (codings > 1 || !iequals(trim(std::string_view(named.data(), named.size())), "chunked"))
+                return refuse(501), false;
+        }
+        // Which of two Origins counts is a guess two programs may make differently.
+        if (head.count(http::field::origin) > 1) return refuse(400), false;
 
         request_ = HttpRequest{};
         request_.method = std::string(head.method_string());

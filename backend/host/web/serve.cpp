@@ -144,7 +144,8 @@ int run_serve(int argc, char** argv) {
             respond(json_answer(200, Answer::success(nullptr).envelope()));
         } else if (get && path == "/__test/pickers") {
             respond(json_answer(200, Answer::success(platform.queued_dialogs.waiting()).envelope()));
-        } else if (get && path.starts_with("/media/")) {
+        } else if (path.starts_with("/media/")) {
+            // Every method: the media service answers those that would write with 405 and Allow.
             std::string_view encoded = path.substr(std::string_view("/media/").size());
             MediaResponse media =
                 core.serve_media(MediaRequest{req.method, encoded, req.header("Range"), req.header("If-Range")});

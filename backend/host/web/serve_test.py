@@ -297,6 +297,8 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
     try:
         with open(os.path.join(root, 'clip.mp4'), 'wb') as out:
             out.write(b'0123456789')
+        # Its date names it only once it is a second older than the answer: an hour, here.
+        os.utime(os.path.join(root, 'clip.mp4'), (time.time() - 3600, time.time() - 3600))
         assert ipc(host, {'command': 'register_play_root_asset_scope', 'args': {'path': host.native(root)}}) == (200, '{"ok":null}')
         target = '/media/%s?token=%s' % (quote(host.native(root + '/clip.mp4'), safe=''), host.token)
         sock = host.connect()
@@ -326,6 +328,14 @@ def test_media_ranges_are_the_media_service_s_to_judge(host):
                                                                                           headers)
             if body is not None:
                 assert got_body == body, (range_header, got_body)
+        # A media file is read, never written or removed here; the connection stays usable.
+        for method in ('PUT', 'DELETE', 'POST'):
+            sock.sendall(request(method, target, body=b'x'))
+            got_status, headers, _ = read_response(sock)
+            assert (got_status, headers.get('allow')) == (405, 'GET, HEAD'), (method, got_status, headers)
+        assert os.path.getsize(os.path.join(root, 'clip.mp4')) == 10
+        sock.sendall(request('GET', target, headers={'Range': 'bytes=0-1'}))
+        assert read_response(sock)[0] == 206
         sock.close()
     finally:
         shutil.rmtree(root)
